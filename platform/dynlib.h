@@ -1,0 +1,17 @@
+#pragma once
+// Dynamic libraries: load by file name, look up an exported name, release.
+#include <QString>
+
+namespace platform {
+
+using LibraryHandle = void *;
+
+// Loads a library file; a bare name goes through the loader's normal search.
+// Returns null when the file cannot be loaded.
+LibraryHandle LoadLibraryFile(const QString &path);
+// Null when the name is not exported.
+void *LookupSymbol(LibraryHandle lib, const char *name);
+// True when the platform reports the library released.
+bool ReleaseLibrary(LibraryHandle lib);
+
+} // namespace platform

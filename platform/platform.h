@@ -1,0 +1,43 @@
+#pragma once
+// The small platform layer: everything that differs between the Linux and the
+// Windows build sits behind these functions, one implementation file per platform.
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// libmpv's file name; the loader's normal search finds it.
+inline constexpr char kDefaultMPVLibrary[] = "libmpv.so.2";
+
+// Must run before the QApplication exists (picks a platform plugin that can embed).
+void PrepareApplication();
+// Must run right after the QApplication exists: libmpv needs the "C" numeric locale.
+void AfterApplicationCreated();
+
+// Folder of the running executable.
+QString ProgramFolder();
+
+// libmpv options this platform needs so the video stays in our window and input
+// over the video reaches our handlers.
+QStringList PlayerOptions();
+
+QPoint PointerPosition();
+void SetPointerPosition(const QPoint &pos);
+
+struct ScreenMetrics {
+    QSize PrimarySize;      // whole primary screen
+    int WorkAreaHeight = 0; // primary screen minus panels
+    double LogicalDpi = 96; // pixels per inch as the desktop reports them
+};
+ScreenMetrics GetScreenMetrics();
+
+// Opens a folder or web address with the desktop's default handler.
+bool OpenAddress(const QString &address);
+
+// The user's Pictures folder, created if missing.
+QString PicturesFolder();
+QString TemporaryFolder();
+
+} // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <clocale>
+#include <cstdlib>
+
+namespace platform {
+
+void PrepareApplication()
+{
+    // Embedding a foreign video window needs X11; on Wayland go through XWayland.
+    const QByteArray session = qgetenv("XDG_SESSION_TYPE");
+    if (session == "wayland" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void AfterApplicationCreated()
+{
+    // Qt sets the user's locale; libmpv refuses to create a handle unless numbers are "C".
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QStringList PlayerOptions()
+{
+    return {
+        // Without a usable GPU libmpv's own probe would open a separate window.
+        QStringLiteral("vo=gpu,xv,x11"),
+        QStringLiteral("input-default-bindings=no"),
+        QStringLiteral("input-vo-keyboard=no"),
+        QStringLiteral("input-cursor=no"),
+    };
+}
+
+QPoint PointerPosition()
+{
+    return QCursor::pos();
+}
+
+void SetPointerPosition(const QPoint &pos)
+{
+    QCursor::setPos(pos);
+}
+
+ScreenMetrics GetScreenMetrics()
+{
+    ScreenMetrics m;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        m.PrimarySize = screen->geometry().size();
+        m.WorkAreaHeight = screen->availableGeometry().height();
+        m.LogicalDpi = screen->logicalDotsPerInch();
+    }
+    return m;
+}
+
+bool OpenAddress(const QString &address)
+{
+    const QUrl url = QUrl::fromUserInput(address);
+    return QDesktopServices::openUrl(url);
+}
+
+QString PicturesFolder()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/Pictures");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString TemporaryFolder()
+{
+    return QDir::tempPath();
+}
+
+} // namespace platform

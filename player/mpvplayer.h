@@ -1,0 +1,195 @@
+#pragma once
+// TMPVPlayer: the player panel. Owns one libmpv handle, started lazily by the first
+// OpenMedia, and offers playback in milliseconds, percent and track indexes.
+// Every method runs on the user-interface thread unless its comment says otherwise.
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <variant>
+
+#include <mpv/client.h>
+
+class QMenu;
+class TMPVPlayerThreadEvent;
+
+enum TMPVPlayerRenderMode { rmEmbedding, rmOpenGL };
+enum TMPVPlayerLogLevel { llNo, llFatal, llError, llWarn, llInfo, llStatus, llV, llDebug, llTrace };
+
+struct TMPVPlayerTrackInfo {
+    qint32 TrackType = 0; // 0 video, 1 audio, 2 subtitle, 3 other
+    qint32 ID = 0;
+    QString Codec;
+    QString DecoderDesc;
+    QString DemuxChannels;
+    QString Title;
+    QString Lang;
+    bool Selected = false;
+};
+using TMPVPlayerTrackList = QVector<TMPVPlayerTrackInfo>;
+
+struct TMPVPlayerFilterInfo {
+    const char *FilterName;
+    const char *FilterParams; // empty when the filter takes none
+};
+inline constexpr int MPVFilterCount = 17;
+extern const TMPVPlayerFilterInfo MPVPlayerFilters[MPVFilterCount];
+
+// Event types. ASender is the notifier, the component or the position timer.
+using TNotifyEvent = std::function<void(QObject *ASender)>;
+using TMPVPlayerNotifyEvent = std::function<void(QObject *ASender, qint32 AParam)>;
+using TMPVPlayerLogEvent =
+    std::function<void(QObject *ASender, const QString &APrefix, const QString &ALevel, const QString &AText)>;
+using TMPVPlayerGetReplyEvent =
+    std::function<void(QObject *ASender, qint32 reply_userdata, qint32 error_code, mpv_event_property *event_property)>;
+using TMPVPlayerSetReplyEvent = std::function<void(QObject *ASender, qint32 reply_userdata, qint32 error_code)>;
+using TMPVPlayerCommandReplyEvent =
+    std::function<void(QObject *ASender, qint32 reply_userdata, qint32 error_code, mpv_event_command *event_command)>;
+using TMouseMoveEvent = std::function<void(QObject *ASender, Qt::KeyboardModifiers AShift, int X, int Y)>;
+
+// One argument of Command: text, integer (sent in decimal) or one character.
+using TMPVCommandArg = std::variant<QString, qint64, QChar>;
+
+// "%.2d:%.2d:%.2d.%.3d" of a millisecond count, as libmpv's time options take it.
+QString MsToTimeText(qint32 ms);
+// The "vf" chain of the filter table for a bit mask; bits 17..31 are ignored.
+QString VideoFilterChain(quint32 mask);
+// libmpv's level text for a log level.
+const char *LogLevelText(TMPVPlayerLogLevel level);
+
+class TMPVPlayer : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the client table from libraryPath (empty: the platform's default name).
+    explicit TMPVPlayer(QWidget *parent = nullptr, const QString &libraryPath = QString());
+    ~TMPVPlayer() override;
+
+    // Published settings.
+    bool AutoStartPlayback = true;
+    bool AutoLoadSubtitle = false;
+    bool KeepAspect = true;
+    TMPVPlayerLogLevel LogLevel = llStatus;
+    TMPVPlayerRenderMode RendererMode() const { return FRendererMode; }
+    // Ignored once initialized.
+    void SetRendererMode(TMPVPlayerRenderMode mode);
+    QMenu *PopupMenu = nullptr; // shown on right click; not owned
+
+    // Published events.
+    TNotifyEvent OnStartFile;
+    TMPVPlayerNotifyEvent OnEndFile;
+    TNotifyEvent OnFileLoaded;
+    TNotifyEvent OnVideoReconfig;
+    TNotifyEvent OnAudioReconfig;
+    TMPVPlayerNotifyEvent OnSeek;
+    TNotifyEvent OnPlaybackRestart; // never raised
+    TNotifyEvent OnPlay;
+    TNotifyEvent OnStop;
+    TNotifyEvent OnPause;
+    TMPVPlayerNotifyEvent OnTimeChanged;
+    TMPVPlayerNotifyEvent OnBuffering;
+    TMPVPlayerLogEvent OnLogMessage;
+    TMPVPlayerGetReplyEvent OnGetReplyEvent;
+    TMPVPlayerSetReplyEvent OnSetReplyEvent;
+    TMPVPlayerCommandReplyEvent OnCommandReplyEvent;
+    // Panel mouse events.
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseMoveEvent OnMouseMove;
+
+    // Lifecycle.
+    bool LoadEngine();
+    bool Initialize();
+    void Uninitialize();
+    bool IsInitialized() const { return FInitialized; }
+    qint32 LastError() const { return FLastError; }
+    const QString &FileName() const { return FFileName; }
+    const QString &LibraryPath() const { return FLibraryPath; }
+
+    // Default options ("name=value"), kept sorted without regard to case.
+    const QStringList &Options() const { return FOptions; }
+    // Adds a default option before the first open; an option of the same name is
+    // replaced, so a host can override a default ("vo=null").
+    void AddOption(const QString &text);
+
+    // Primitives.
+    void SetOption(const QString &text);
+    qint32 Command(const QVector<TMPVCommandArg> &args, qint64 replyId = 0);
+    bool GetFlagProperty(const char *name, qint64 replyId = 0);
+    void SetFlagProperty(const char *name, bool value, qint64 replyId = 0);
+    double GetDoubleProperty(const char *name, qint64 replyId = 0);
+    void SetDoubleProperty(const char *name, double value, qint64 replyId = 0);
+    qint64 GetInt64Property(const char *name, qint64 replyId = 0);
+    void SetInt64Property(const char *name, qint64 value, qint64 replyId = 0);
+
+    // Playback.
+    void OpenMedia(const QString &path, qint32 startMs = 0);
+    void TogglePause();
+    void Resume(bool force);
+    void Stop();
+    bool IsPaused();
+    bool IsPlaying();
+    qint64 GetDurationMs();
+    qint32 GetPositionMs();
+    void SetPositionMs(qint32 ms);
+    void SeekMs(qint32 ms, bool absolute);
+    void StepForward(qint32 frames);
+    void StepBackward(qint32 frames);
+    void SetSpeed(quint16 percent);
+    quint8 GetVolume();
+    void SetVolume(quint8 volume);
+    void SetABLoop(qint32 a, qint32 b, qint32 count);
+    void ScreenshotToFile(const QString &path, qint32 mode);
+    void SetVideoFilters(quint32 mask);
+
+    // Tracks and media properties.
+    void RefreshTrackList();
+    const TMPVPlayerTrackList &TrackList() const { return FTrackList; }
+    qint32 TrackListHigh() const { return FTrackList.size() - 1; }
+    QString GetTrackTypeName(qint32 index) const;
+    QString GetTrackTitle(qint32 index) const;
+    void SelectTrack(qint32 index);
+    void AddTrack(qint32 kind, const QString &path);
+    qint64 GetVideoWidth();
+    qint64 GetVideoHeight();
+    qint64 GetFrameCount();
+    double GetFps();
+    QString GetPropertyString(const char *name);
+
+    // Event dispatch (run on the user-interface thread).
+    void HandleEvents(QObject *sender);
+    void TimerTick();
+    qint32 LastTimePos() const { return FLastTimePos; }
+    QTimer &PositionTimer() { return FTimer; }
+
+    // Called by libmpv on any of its threads: only signals the notifier.
+    static void WakeupCallback(void *context);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void SetPause(bool value);
+    bool HasHandle() const { return FMPVHandle != nullptr; }
+    void DestroyHandle();
+
+    mpv_handle *FMPVHandle = nullptr;
+    qint32 FLastError = 0;
+    bool FInitialized = false;
+    QStringList FOptions;
+    std::unique_ptr<TMPVPlayerThreadEvent> FThreadEvent;
+    TMPVPlayerTrackList FTrackList;
+    qint32 FStartPosition = 0;
+    QString FFileName;
+    QString FLibraryPath;
+    QTimer FTimer;
+    qint32 FLastTimePos = -1;
+    TMPVPlayerRenderMode FRendererMode = rmEmbedding;
+    bool FPressed = false;
+};
