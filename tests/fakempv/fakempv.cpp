@@ -1,0 +1,540 @@
+// A stand-in for libmpv that records every call and serves scripted property
+// values and events. Built in variants that leave out chosen exports.
+#include <mpv/client.h>
+#include <mpv/render.h>
+#include <mpv/render_gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+struct mpv_handle {
+    int id;
+};
+
+namespace {
+
+std::recursive_mutex g_mutex;
+std::string g_calls;
+std::string g_callsCopy;
+std::map<std::string, std::string> g_properties;
+std::vector<std::map<std::string, std::string>> g_tracks;
+int g_commandResult = 0;
+int g_createFails = 0;
+int g_liveHandles = 0;
+int g_nextHandle = 1;
+void (*g_wakeup)(void *) = nullptr;
+void *g_wakeupCtx = nullptr;
+
+struct QueuedEvent {
+    mpv_event event{};
+    std::string name, prefix, level, text;
+    int flag = 0;
+    int64_t int64 = 0;
+    mpv_event_property property{};
+    mpv_event_end_file endFile{};
+    mpv_event_log_message log{};
+};
+std::deque<QueuedEvent> g_events;
+QueuedEvent g_current; // valid until the next mpv_wait_event, as in libmpv
+
+void Record(const std::string &line)
+{
+    std::lock_guard lock(g_mutex);
+    g_calls += line;
+    g_calls += '\n';
+}
+
+std::string Str(const char *s)
+{
+    return s ? s : "(null)";
+}
+
+std::string FormatValue(mpv_format format, void *data)
+{
+    char buf[64];
+    switch (format) {
+    case MPV_FORMAT_FLAG:
+        return "flag=" + std::to_string(*static_cast<int *>(data));
+    case MPV_FORMAT_INT64:
+        return "int64=" + std::to_string(*static_cast<int64_t *>(data));
+    case MPV_FORMAT_DOUBLE:
+        std::snprintf(buf, sizeof buf, "double=%g", *static_cast<double *>(data));
+        return buf;
+    case MPV_FORMAT_STRING:
+        return "string=" + Str(*static_cast<char **>(data));
+    default:
+        return "format" + std::to_string(format);
+    }
+}
+
+std::string FormatValueText(mpv_format format, void *data)
+{
+    const std::string v = FormatValue(format, data);
+    return v.substr(v.find('=') + 1);
+}
+
+char *Dup(const std::string &s)
+{
+    char *p = static_cast<char *>(std::malloc(s.size() + 1));
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+mpv_node StringNode(const std::string &s)
+{
+    mpv_node n{};
+    n.format = MPV_FORMAT_STRING;
+    n.u.string = Dup(s);
+    return n;
+}
+
+mpv_node TrackNode(const std::map<std::string, std::string> &track)
+{
+    mpv_node n{};
+    n.format = MPV_FORMAT_NODE_MAP;
+    auto *list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
+    list->num = static_cast<int>(track.size());
+    list->values = static_cast<mpv_node *>(std::calloc(track.size() + 1, sizeof(mpv_node)));
+    list->keys = static_cast<char **>(std::calloc(track.size() + 1, sizeof(char *)));
+    int i = 0;
+    for (const auto &[key, value] : track) {
+        list->keys[i] = Dup(key);
+        mpv_node &v = list->values[i];
+        if (key == "id") {
+            v.format = MPV_FORMAT_INT64;
+            v.u.int64 = std::strtoll(value.c_str(), nullptr, 10);
+        } else if (key == "selected") {
+            v.format = MPV_FORMAT_FLAG;
+            v.u.flag = std::atoi(value.c_str());
+        } else {
+            v = StringNode(value);
+        }
+        ++i;
+    }
+    n.u.list = list;
+    return n;
+}
+
+void FreeNode(mpv_node *node)
+{
+    switch (node->format) {
+    case MPV_FORMAT_STRING:
+        std::free(node->u.string);
+        break;
+    case MPV_FORMAT_NODE_ARRAY:
+    case MPV_FORMAT_NODE_MAP:
+        if (node->u.list) {
+            for (int i = 0; i < node->u.list->num; ++i) {
+                FreeNode(&node->u.list->values[i]);
+                if (node->u.list->keys)
+                    std::free(node->u.list->keys[i]);
+            }
+            std::free(node->u.list->values);
+            std::free(node->u.list->keys);
+            std::free(node->u.list);
+        }
+        break;
+    default:
+        break;
+    }
+    node->format = MPV_FORMAT_NONE;
+}
+
+int ReadProperty(const char *name, mpv_format format, void *data)
+{
+    std::lock_guard lock(g_mutex);
+    if (std::strcmp(name, "track-list") == 0 && format == MPV_FORMAT_NODE) {
+        if (g_properties.count("track-list-error"))
+            return std::atoi(g_properties["track-list-error"].c_str());
+        auto *node = static_cast<mpv_node *>(data);
+        node->format = MPV_FORMAT_NODE_ARRAY;
+        auto *list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
+        list->num = static_cast<int>(g_tracks.size());
+        list->values = static_cast<mpv_node *>(std::calloc(g_tracks.size() + 1, sizeof(mpv_node)));
+        for (size_t i = 0; i < g_tracks.size(); ++i)
+            list->values[i] = TrackNode(g_tracks[i]);
+        node->u.list = list;
+        return 0;
+    }
+    auto it = g_properties.find(name);
+    if (it == g_properties.end())
+        return MPV_ERROR_PROPERTY_UNAVAILABLE;
+    const std::string &v = it->second;
+    switch (format) {
+    case MPV_FORMAT_FLAG:
+        *static_cast<int *>(data) = (v == "yes" || v == "1") ? 1 : 0;
+        return 0;
+    case MPV_FORMAT_INT64:
+        *static_cast<int64_t *>(data) = std::strtoll(v.c_str(), nullptr, 10);
+        return 0;
+    case MPV_FORMAT_DOUBLE:
+        *static_cast<double *>(data) = std::strtod(v.c_str(), nullptr);
+        return 0;
+    case MPV_FORMAT_STRING:
+        *static_cast<char **>(data) = Dup(v);
+        return 0;
+    default:
+        return MPV_ERROR_PROPERTY_FORMAT;
+    }
+}
+
+} // namespace
+
+// ---- control API ----------------------------------------------------------------
+
+FAKE_EXPORT void fake_reset()
+{
+    std::lock_guard lock(g_mutex);
+    g_calls.clear();
+    g_properties.clear();
+    g_tracks.clear();
+    g_events.clear();
+    g_commandResult = 0;
+    g_createFails = 0;
+}
+
+FAKE_EXPORT const char *fake_calls()
+{
+    std::lock_guard lock(g_mutex);
+    g_callsCopy = g_calls;
+    return g_callsCopy.c_str();
+}
+
+FAKE_EXPORT void fake_clear_calls()
+{
+    std::lock_guard lock(g_mutex);
+    g_calls.clear();
+}
+
+FAKE_EXPORT void fake_set_property(const char *name, const char *value)
+{
+    std::lock_guard lock(g_mutex);
+    g_properties[name] = value;
+}
+
+FAKE_EXPORT void fake_unset_property(const char *name)
+{
+    std::lock_guard lock(g_mutex);
+    g_properties.erase(name);
+}
+
+FAKE_EXPORT void fake_add_track(const char *fields)
+{
+    std::map<std::string, std::string> track;
+    std::string s = fields;
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t end = s.find(';', pos);
+        if (end == std::string::npos)
+            end = s.size();
+        const std::string item = s.substr(pos, end - pos);
+        const size_t eq = item.find('=');
+        if (eq != std::string::npos)
+            track[item.substr(0, eq)] = item.substr(eq + 1);
+        pos = end + 1;
+    }
+    std::lock_guard lock(g_mutex);
+    g_tracks.push_back(track);
+}
+
+FAKE_EXPORT void fake_queue_event(int event_id, uint64_t reply_userdata, int error)
+{
+    QueuedEvent e;
+    e.event.event_id = static_cast<mpv_event_id>(event_id);
+    e.event.reply_userdata = reply_userdata;
+    e.event.error = error;
+    std::lock_guard lock(g_mutex);
+    g_events.push_back(e);
+}
+
+FAKE_EXPORT void fake_queue_end_file(int reason)
+{
+    QueuedEvent e;
+    e.event.event_id = MPV_EVENT_END_FILE;
+    e.endFile.reason = static_cast<mpv_end_file_reason>(reason);
+    std::lock_guard lock(g_mutex);
+    g_events.push_back(e);
+}
+
+FAKE_EXPORT void fake_queue_property_flag(const char *name, int value)
+{
+    QueuedEvent e;
+    e.event.event_id = MPV_EVENT_PROPERTY_CHANGE;
+    e.name = name;
+    e.flag = value;
+    e.property.format = MPV_FORMAT_FLAG;
+    std::lock_guard lock(g_mutex);
+    g_events.push_back(e);
+}
+
+FAKE_EXPORT void fake_queue_property_int64(const char *name, int64_t value)
+{
+    QueuedEvent e;
+    e.event.event_id = MPV_EVENT_PROPERTY_CHANGE;
+    e.name = name;
+    e.int64 = value;
+    e.property.format = MPV_FORMAT_INT64;
+    std::lock_guard lock(g_mutex);
+    g_events.push_back(e);
+}
+
+FAKE_EXPORT void fake_queue_log(const char *prefix, const char *level, const char *text)
+{
+    QueuedEvent e;
+    e.event.event_id = MPV_EVENT_LOG_MESSAGE;
+    e.prefix = prefix;
+    e.level = level;
+    e.text = text;
+    std::lock_guard lock(g_mutex);
+    g_events.push_back(e);
+}
+
+FAKE_EXPORT void fake_wakeup()
+{
+    void (*cb)(void *);
+    void *ctx;
+    {
+        std::lock_guard lock(g_mutex);
+        cb = g_wakeup;
+        ctx = g_wakeupCtx;
+    }
+    if (cb) {
+        std::thread t([cb, ctx] { cb(ctx); });
+        t.join();
+    }
+}
+
+FAKE_EXPORT int fake_pending_events()
+{
+    std::lock_guard lock(g_mutex);
+    return static_cast<int>(g_events.size());
+}
+
+FAKE_EXPORT int fake_live_handles()
+{
+    std::lock_guard lock(g_mutex);
+    return g_liveHandles;
+}
+
+FAKE_EXPORT void fake_set_command_result(int result)
+{
+    std::lock_guard lock(g_mutex);
+    g_commandResult = result;
+}
+
+FAKE_EXPORT void fake_set_create_fails(int fails)
+{
+    std::lock_guard lock(g_mutex);
+    g_createFails = fails;
+}
+
+// ---- libmpv client API ------------------------------------------------------------
+
+FAKE_EXPORT unsigned long mpv_client_api_version(void) { return MPV_CLIENT_API_VERSION; }
+FAKE_EXPORT const char *mpv_error_string(int) { return "fake error"; }
+FAKE_EXPORT void mpv_free(void *data)
+{
+    Record("mpv_free");
+    std::free(data);
+}
+FAKE_EXPORT const char *mpv_client_name(mpv_handle *) { return "main"; }
+FAKE_EXPORT int64_t mpv_client_id(mpv_handle *h) { return h ? h->id : 0; }
+
+FAKE_EXPORT mpv_handle *mpv_create(void)
+{
+    Record("mpv_create");
+    std::lock_guard lock(g_mutex);
+    if (g_createFails)
+        return nullptr;
+    ++g_liveHandles;
+    return new mpv_handle{g_nextHandle++};
+}
+
+FAKE_EXPORT int mpv_initialize(mpv_handle *)
+{
+    Record("mpv_initialize");
+#ifdef FAKE_INITIALIZE_FAILS
+    return MPV_ERROR_INVALID_PARAMETER;
+#else
+    return 0;
+#endif
+}
+
+FAKE_EXPORT void mpv_destroy(mpv_handle *h)
+{
+    Record("mpv_destroy");
+    std::lock_guard lock(g_mutex);
+    --g_liveHandles;
+    delete h;
+}
+
+FAKE_EXPORT void mpv_terminate_destroy(mpv_handle *h)
+{
+    Record("mpv_terminate_destroy");
+    std::lock_guard lock(g_mutex);
+    --g_liveHandles;
+    g_wakeup = nullptr;
+    delete h;
+}
+
+#ifndef OMIT_mpv_create_client
+FAKE_EXPORT mpv_handle *mpv_create_client(mpv_handle *, const char *) { return nullptr; }
+#endif
+FAKE_EXPORT mpv_handle *mpv_create_weak_client(mpv_handle *, const char *) { return nullptr; }
+FAKE_EXPORT int mpv_load_config_file(mpv_handle *, const char *) { return 0; }
+FAKE_EXPORT int64_t mpv_get_time_us(mpv_handle *) { return 0; }
+FAKE_EXPORT void mpv_free_node_contents(mpv_node *node)
+{
+    Record("mpv_free_node_contents");
+    FreeNode(node);
+}
+
+FAKE_EXPORT int mpv_set_option(mpv_handle *, const char *name, mpv_format format, void *data)
+{
+    Record("mpv_set_option(" + Str(name) + "," + FormatValue(format, data) + ")");
+    return 0;
+}
+
+FAKE_EXPORT int mpv_set_option_string(mpv_handle *, const char *name, const char *data)
+{
+    Record("mpv_set_option_string(" + Str(name) + "," + Str(data) + ")");
+    return 0;
+}
+
+static std::string JoinArgs(const char **args)
+{
+    std::string s;
+    for (int i = 0; args && args[i]; ++i) {
+        if (i)
+            s += ',';
+        s += args[i];
+    }
+    return s;
+}
+
+FAKE_EXPORT int mpv_command(mpv_handle *, const char **args)
+{
+    Record("mpv_command(" + JoinArgs(args) + ")");
+    std::lock_guard lock(g_mutex);
+    return g_commandResult;
+}
+FAKE_EXPORT int mpv_command_node(mpv_handle *, mpv_node *, mpv_node *) { return 0; }
+FAKE_EXPORT int mpv_command_ret(mpv_handle *, const char **, mpv_node *) { return 0; }
+FAKE_EXPORT int mpv_command_string(mpv_handle *, const char *) { return 0; }
+FAKE_EXPORT int mpv_command_async(mpv_handle *, uint64_t reply, const char **args)
+{
+    Record("mpv_command_async(" + std::to_string(reply) + "," + JoinArgs(args) + ")");
+    return 0;
+}
+FAKE_EXPORT int mpv_command_node_async(mpv_handle *, uint64_t, mpv_node *) { return 0; }
+FAKE_EXPORT void mpv_abort_async_command(mpv_handle *, uint64_t) {}
+
+FAKE_EXPORT int mpv_set_property(mpv_handle *, const char *name, mpv_format format, void *data)
+{
+    Record("mpv_set_property(" + Str(name) + "," + FormatValue(format, data) + ")");
+    std::lock_guard lock(g_mutex);
+    g_properties[name] = FormatValueText(format, data);
+    return 0;
+}
+FAKE_EXPORT int mpv_set_property_string(mpv_handle *, const char *, const char *) { return 0; }
+FAKE_EXPORT int mpv_set_property_async(mpv_handle *, uint64_t reply, const char *name, mpv_format format, void *data)
+{
+    Record("mpv_set_property_async(" + std::to_string(reply) + "," + Str(name) + "," + FormatValue(format, data) + ")");
+    return 0;
+}
+
+FAKE_EXPORT int mpv_get_property(mpv_handle *, const char *name, mpv_format format, void *data)
+{
+    Record("mpv_get_property(" + Str(name) + ")");
+    return ReadProperty(name, format, data);
+}
+FAKE_EXPORT char *mpv_get_property_string(mpv_handle *, const char *) { return nullptr; }
+FAKE_EXPORT char *mpv_get_property_osd_string(mpv_handle *, const char *) { return nullptr; }
+FAKE_EXPORT int mpv_get_property_async(mpv_handle *, uint64_t reply, const char *name, mpv_format)
+{
+    Record("mpv_get_property_async(" + std::to_string(reply) + "," + Str(name) + ")");
+    return 0;
+}
+
+FAKE_EXPORT int mpv_observe_property(mpv_handle *, uint64_t reply, const char *name, mpv_format format)
+{
+    Record("mpv_observe_property(" + std::to_string(reply) + "," + Str(name) + "," + std::to_string(format) + ")");
+    return 0;
+}
+FAKE_EXPORT int mpv_unobserve_property(mpv_handle *, uint64_t) { return 0; }
+FAKE_EXPORT const char *mpv_event_name(mpv_event_id) { return "event"; }
+FAKE_EXPORT int mpv_event_to_node(mpv_node *, mpv_event *) { return 0; }
+FAKE_EXPORT int mpv_request_event(mpv_handle *, mpv_event_id, int) { return 0; }
+FAKE_EXPORT int mpv_request_log_messages(mpv_handle *, const char *level)
+{
+    Record("mpv_request_log_messages(" + Str(level) + ")");
+    return 0;
+}
+
+FAKE_EXPORT mpv_event *mpv_wait_event(mpv_handle *, double)
+{
+    std::lock_guard lock(g_mutex);
+    g_current = QueuedEvent{};
+    if (g_events.empty())
+        return &g_current.event; // MPV_EVENT_NONE
+    g_current = g_events.front();
+    g_events.pop_front();
+    Record("mpv_wait_event(" + std::to_string(g_current.event.event_id) + ")");
+    switch (g_current.event.event_id) {
+    case MPV_EVENT_END_FILE:
+        g_current.event.data = &g_current.endFile;
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        g_current.property.name = g_current.name.c_str();
+        g_current.property.data = g_current.property.format == MPV_FORMAT_FLAG
+                                      ? static_cast<void *>(&g_current.flag)
+                                      : static_cast<void *>(&g_current.int64);
+        g_current.event.data = &g_current.property;
+        break;
+    case MPV_EVENT_LOG_MESSAGE:
+        g_current.log.prefix = g_current.prefix.c_str();
+        g_current.log.level = g_current.level.c_str();
+        g_current.log.text = g_current.text.c_str();
+        g_current.event.data = &g_current.log;
+        break;
+    default:
+        break;
+    }
+    return &g_current.event;
+}
+
+FAKE_EXPORT void mpv_wakeup(mpv_handle *) {}
+FAKE_EXPORT void mpv_set_wakeup_callback(mpv_handle *, void (*cb)(void *d), void *d)
+{
+    Record(cb ? "mpv_set_wakeup_callback(set)" : "mpv_set_wakeup_callback(clear)");
+    std::lock_guard lock(g_mutex);
+    g_wakeup = cb;
+    g_wakeupCtx = d;
+}
+FAKE_EXPORT void mpv_wait_async_requests(mpv_handle *) {}
+FAKE_EXPORT int mpv_hook_add(mpv_handle *, uint64_t, const char *, int) { return 0; }
+FAKE_EXPORT int mpv_hook_continue(mpv_handle *, uint64_t) { return 0; }
+#ifndef OMIT_mpv_get_wakeup_pipe
+FAKE_EXPORT int mpv_get_wakeup_pipe(mpv_handle *) { return -1; }
+#endif
+
+// ---- libmpv render API ------------------------------------------------------------
+#ifndef OMIT_RENDER
+FAKE_EXPORT int mpv_render_context_create(mpv_render_context **, mpv_handle *, mpv_render_param *) { return MPV_ERROR_UNSUPPORTED; }
+FAKE_EXPORT int mpv_render_context_set_parameter(mpv_render_context *, mpv_render_param) { return 0; }
+FAKE_EXPORT int mpv_render_context_get_info(mpv_render_context *, mpv_render_param) { return 0; }
+FAKE_EXPORT void mpv_render_context_set_update_callback(mpv_render_context *, mpv_render_update_fn, void *) {}
+FAKE_EXPORT uint64_t mpv_render_context_update(mpv_render_context *) { return 0; }
+FAKE_EXPORT int mpv_render_context_render(mpv_render_context *, mpv_render_param *) { return 0; }
+FAKE_EXPORT void mpv_render_context_report_swap(mpv_render_context *) {}
+FAKE_EXPORT void mpv_render_context_free(mpv_render_context *) {}
+#endif

@@ -1,0 +1,85 @@
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <dlfcn.h>
+#include <stdexcept>
+
+QString FakeLibraryPath(const QString &variant)
+{
+    return QStringLiteral(FAKEMPV_DIR "/lib%1.so").arg(variant);
+}
+
+template <typename Fn>
+static void Bind(void *lib, Fn &fn, const char *name)
+{
+    fn = reinterpret_cast<Fn>(dlsym(lib, name));
+    if (!fn)
+        throw std::runtime_error(std::string("fake libmpv lacks ") + name);
+}
+
+TFakeMpv::TFakeMpv(const QString &variant)
+    : FPath(FakeLibraryPath(variant))
+{
+    FLib = dlopen(FPath.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!FLib)
+        throw std::runtime_error("cannot load " + FPath.toStdString());
+    Bind(FLib, FReset, "fake_reset");
+    Bind(FLib, FCalls, "fake_calls");
+    Bind(FLib, FClearCalls, "fake_clear_calls");
+    Bind(FLib, FSetProperty, "fake_set_property");
+    Bind(FLib, FUnsetProperty, "fake_unset_property");
+    Bind(FLib, FAddTrack, "fake_add_track");
+    Bind(FLib, FQueueEvent, "fake_queue_event");
+    Bind(FLib, FQueueEndFile, "fake_queue_end_file");
+    Bind(FLib, FQueueFlag, "fake_queue_property_flag");
+    Bind(FLib, FQueueInt64, "fake_queue_property_int64");
+    Bind(FLib, FQueueLog, "fake_queue_log");
+    Bind(FLib, FWakeup, "fake_wakeup");
+    Bind(FLib, FPending, "fake_pending_events");
+    Bind(FLib, FLive, "fake_live_handles");
+    Bind(FLib, FSetCommandResult, "fake_set_command_result");
+    Bind(FLib, FSetCreateFails, "fake_set_create_fails");
+    FReset();
+}
+
+TFakeMpv::~TFakeMpv()
+{
+    if (FLib)
+        dlclose(FLib);
+}
+
+QStringList TFakeMpv::Calls() const
+{
+    return QString::fromUtf8(FCalls()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList TFakeMpv::CallsStartingWith(const QString &prefix) const
+{
+    QStringList out;
+    for (const QString &c : Calls())
+        if (c.startsWith(prefix))
+            out << c;
+    return out;
+}
+
+QString Fixture(const QString &name)
+{
+    const QString path = QStringLiteral(FIXTURES_DIR "/") + name;
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+bool WaitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Shared helpers for the test programs: the fake libmpv's control functions, the
+// media fixtures and waiting on the event loop.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "fakempv/fakempv_control.h"
+
+// Path of a fake library variant: "fakempv", "fakempv_no_create_client", ...
+QString FakeLibraryPath(const QString &variant = QStringLiteral("fakempv"));
+
+// Keeps the fake library loaded for the test's lifetime and reaches its controls.
+class TFakeMpv {
+public:
+    explicit TFakeMpv(const QString &variant = QStringLiteral("fakempv"));
+    ~TFakeMpv();
+    TFakeMpv(const TFakeMpv &) = delete;
+    TFakeMpv &operator=(const TFakeMpv &) = delete;
+
+    QString Path() const { return FPath; }
+    void Reset() { FReset(); }
+    QStringList Calls() const;
+    // Calls whose text starts with prefix.
+    QStringList CallsStartingWith(const QString &prefix) const;
+    void ClearCalls() { FClearCalls(); }
+    void SetProperty(const char *name, const char *value) { FSetProperty(name, value); }
+    void UnsetProperty(const char *name) { FUnsetProperty(name); }
+    void AddTrack(const char *fields) { FAddTrack(fields); }
+    void QueueEvent(int id, uint64_t reply = 0, int error = 0) { FQueueEvent(id, reply, error); }
+    void QueueEndFile(int reason) { FQueueEndFile(reason); }
+    void QueueFlag(const char *name, int value) { FQueueFlag(name, value); }
+    void QueueInt64(const char *name, int64_t value) { FQueueInt64(name, value); }
+    void QueueLog(const char *prefix, const char *level, const char *text) { FQueueLog(prefix, level, text); }
+    void Wakeup() { FWakeup(); }
+    int PendingEvents() const { return FPending(); }
+    int LiveHandles() const { return FLive(); }
+    void SetCommandResult(int r) { FSetCommandResult(r); }
+    void SetCreateFails(bool fails) { FSetCreateFails(fails ? 1 : 0); }
+
+private:
+    QString FPath;
+    void *FLib = nullptr;
+    fake_reset_fn FReset;
+    fake_calls_fn FCalls;
+    fake_clear_calls_fn FClearCalls;
+    fake_set_property_fn FSetProperty;
+    fake_unset_property_fn FUnsetProperty;
+    fake_add_track_fn FAddTrack;
+    fake_queue_event_fn FQueueEvent;
+    fake_queue_end_file_fn FQueueEndFile;
+    fake_queue_property_flag_fn FQueueFlag;
+    fake_queue_property_int64_fn FQueueInt64;
+    fake_queue_log_fn FQueueLog;
+    fake_wakeup_fn FWakeup;
+    fake_pending_events_fn FPending;
+    fake_live_handles_fn FLive;
+    fake_set_command_result_fn FSetCommandResult;
+    fake_set_create_fails_fn FSetCreateFails;
+};
+
+// A media fixture made by scripts/make-fixtures; the test is skipped when it is missing.
+QString Fixture(const QString &name);
+
+// Runs the event loop until pred() holds or timeoutMs passes; returns pred().
+bool WaitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
