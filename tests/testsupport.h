@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <ostream>
 
 #include "fakempv/fakempv_control.h"
 
@@ -64,3 +65,7 @@ QString Fixture(const QString &name);
 
 // Runs the event loop until pred() holds or timeoutMs passes; returns pred().
 bool WaitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
+
+// Readable gtest output for Qt texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
