@@ -376,7 +376,9 @@ void TMPVPlayer::Resume(bool force)
 {
     if (!force && !IsPaused())
         return;
-    if (GetPositionMs() == static_cast<qint32>(GetDurationMs()))
+    // The last frame of a video starts before the duration, so "at the end" is also
+    // libmpv's own end-of-file flag; otherwise Play at the end would do nothing.
+    if (GetPositionMs() == static_cast<qint32>(GetDurationMs()) || GetFlagProperty("eof-reached"))
         SetPositionMs(0);
     SetPause(false);
 }

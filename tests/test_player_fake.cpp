@@ -217,6 +217,15 @@ TEST_F(PlayerFake, PlaybackArithmetic)
     EXPECT_EQ(fake.CallsStartingWith("mpv_set"),
               (QStringList{"mpv_set_property(time-pos,double=0)", "mpv_set_property(pause,flag=0)"}));
 
+    // At the last frame of a video the position stays short of the duration;
+    // libmpv's end-of-file flag still counts as the end.
+    fake.SetProperty("time-pos", "3.96");
+    fake.SetProperty("eof-reached", "yes");
+    fake.ClearCalls();
+    mpv->Resume(true);
+    EXPECT_TRUE(fake.Calls().contains("mpv_set_property(time-pos,double=0)"));
+    fake.UnsetProperty("eof-reached");
+
     fake.SetProperty("container-fps", "25");
     fake.SetProperty("time-pos", "1");
     fake.ClearCalls();

@@ -1,0 +1,128 @@
+// The player against the real libmpv on media made by ffmpeg (no picture or sound
+// devices: "vo=null", "ao=null").
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "player/mpvplayer.h"
+#include "testsupport.h"
+
+namespace {
+
+struct PlayerReal : ::testing::Test {
+    std::unique_ptr<TMPVPlayer> mpv;
+    int loaded = 0;
+    QList<qint32> ends;
+    QString clip;
+
+    void SetUp() override
+    {
+        clip = Fixture(QStringLiteral("clip.mkv"));
+        if (clip.isEmpty())
+            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        mpv = std::make_unique<TMPVPlayer>(nullptr, QString());
+        mpv->AddOption(QStringLiteral("vo=null"));
+        mpv->AddOption(QStringLiteral("ao=null"));
+        mpv->OnFileLoaded = [this](QObject *) { ++loaded; };
+        mpv->OnEndFile = [this](QObject *, qint32 reason) { ends << reason; };
+    }
+
+    void OpenAndWait(const QString &path, qint32 startMs = 0)
+    {
+        const int before = loaded;
+        mpv->OpenMedia(path, startMs);
+        ASSERT_TRUE(mpv->IsInitialized());
+        ASSERT_TRUE(WaitFor([&] { return loaded > before; }, 10000)) << "no file-loaded for " << path.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerReal, PlaysSeeksAndReportsTheMedia)
+{
+    OpenAndWait(clip, 1000);
+    EXPECT_NEAR(mpv->GetDurationMs(), 4000, 100);
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetPositionMs() >= 1000; }));
+    EXPECT_EQ(mpv->GetVideoWidth(), 320);
+    EXPECT_EQ(mpv->GetVideoHeight(), 240);
+    EXPECT_DOUBLE_EQ(mpv->GetFps(), 25.0);
+    EXPECT_EQ(mpv->GetPropertyString("file-format"), "mkv");
+
+    mpv->TogglePause();
+    EXPECT_TRUE(mpv->IsPaused());
+    mpv->SeekMs(2000, true);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(mpv->GetPositionMs() - 2000) <= 40; }));
+    const qint32 before = mpv->GetPositionMs();
+    mpv->StepForward(1);
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetPositionMs() > before; }));
+    EXPECT_TRUE(mpv->IsPaused());
+    mpv->StepForward(5); // 5 frames at 25 fps
+    EXPECT_TRUE(WaitFor([&] { return std::abs(mpv->GetPositionMs() - (before + 40 + 200)) <= 40; }));
+
+    mpv->SetSpeed(150);
+    EXPECT_DOUBLE_EQ(mpv->GetDoubleProperty("speed"), 1.5);
+    mpv->SetVolume(35);
+    EXPECT_EQ(mpv->GetVolume(), 35);
+
+    mpv->TogglePause();
+    EXPECT_FALSE(mpv->IsPaused());
+}
+
+TEST_F(PlayerReal, TrackListOfTheFixture)
+{
+    OpenAndWait(clip);
+    mpv->RefreshTrackList();
+    ASSERT_EQ(mpv->TrackListHigh(), 4);
+    const TMPVPlayerTrackList &t = mpv->TrackList();
+    QList<int> types;
+    for (const auto &track : t)
+        types << track.TrackType;
+    EXPECT_EQ(types, (QList<int>{0, 1, 1, 2, 2}));
+    EXPECT_EQ(t[1].Lang, "eng");
+    EXPECT_EQ(mpv->GetTrackTitle(1), "eng");
+    EXPECT_EQ(mpv->GetTrackTitle(2), "Commentary");
+    EXPECT_EQ(mpv->GetTrackTitle(3), "English");
+    EXPECT_EQ(t[4].Lang, "ger");
+    EXPECT_TRUE(t[0].Selected);
+    EXPECT_EQ(t[0].Codec, "mpeg4");
+
+    mpv->SelectTrack(2);
+    EXPECT_EQ(mpv->GetInt64Property("aid"), t[2].ID);
+}
+
+TEST_F(PlayerReal, ScreenshotIsAPngOfTheVideoSize)
+{
+    OpenAndWait(clip);
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    mpv->ScreenshotToFile(shot, 1);
+    EXPECT_EQ(mpv->LastError(), 0);
+    QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(320, 240));
+}
+
+TEST_F(PlayerReal, EndOfFilePausesAndReportsZero)
+{
+    OpenAndWait(clip, 3500);
+    ASSERT_TRUE(WaitFor([&] { return !ends.isEmpty(); }, 10000));
+    EXPECT_EQ(ends.first(), 0);
+    EXPECT_TRUE(mpv->IsPaused());
+    // Playing again from the end starts over.
+    mpv->Resume(true);
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetPositionMs() < 1000 && !mpv->IsPaused(); }));
+}
+
+TEST_F(PlayerReal, CorruptFileGivesAnEndAndNoCrash)
+{
+    mpv->OpenMedia(Fixture(QStringLiteral("corrupt.mkv")), 0);
+    ASSERT_TRUE(WaitFor([&] { return !ends.isEmpty(); }, 10000));
+    EXPECT_EQ(ends.first(), MPV_END_FILE_REASON_ERROR);
+    EXPECT_EQ(loaded, 0);
+    // The player still opens the next item.
+    OpenAndWait(clip);
+}
