@@ -1,0 +1,169 @@
+"""Drives the real player binary under the X server the test command starts.
+
+Each Player runs a copy of the binary in a fresh folder, so config.ini and a
+stand-in yt-dlp beside the binary belong to that test alone.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+
+PLAYER = os.environ.get("CORVENA_PLAYER", "")
+FIXTURES = os.environ.get("CORVENA_FIXTURES", "")
+TITLE = "Corvena Video Player"
+
+
+def fixture(name):
+    return os.path.join(FIXTURES, name)
+
+
+def xdotool(*args, check=True):
+    out = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=30)
+    if check and out.returncode != 0:
+        raise RuntimeError("xdotool %s failed: %s" % (" ".join(map(str, args)), out.stderr))
+    return out.stdout.strip()
+
+
+def wait_until(pred, timeout=15.0, interval=0.1, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def screen_size():
+    w, h = xdotool("getdisplaygeometry").split()
+    return int(w), int(h)
+
+
+class Player:
+    def __init__(self, *args, config=None, files=None, folder=None):
+        self.dir = folder or tempfile.mkdtemp(prefix="corvena-")
+        self.binary = os.path.join(self.dir, "corvena-player")
+        shutil.copy2(PLAYER, self.binary)
+        if config is not None:
+            with open(os.path.join(self.dir, "config.ini"), "w", encoding="utf-8", newline="") as f:
+                f.write(config)
+        for name, (content, mode) in (files or {}).items():
+            path = os.path.join(self.dir, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(content)
+            os.chmod(path, mode)
+        env = dict(os.environ)
+        env["QT_QPA_PLATFORM"] = "xcb"
+        # Leak checking belongs to the in-process tests; a window run ends with the
+        # libraries' own allocations still live.
+        env["ASAN_OPTIONS"] = "detect_leaks=0"
+        env["HOME"] = self.dir
+        env["XDG_CONFIG_HOME"] = os.path.join(self.dir, ".config")
+        self.log = open(os.path.join(self.dir, "player.log"), "w")
+        self.proc = subprocess.Popen([self.binary, *args], cwd=self.dir, env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.wid = None
+
+    # --- window ------------------------------------------------------------------
+    def window(self, timeout=20.0):
+        if self.wid:
+            return self.wid
+
+        def find():
+            if self.proc.poll() is not None:
+                raise AssertionError("player ended early: %s" % self.output())
+            out = xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check=False)
+            for wid in out.split():
+                if TITLE in xdotool("getwindowname", wid, check=False):
+                    return wid
+            return None
+
+        self.wid = wait_until(find, timeout, what="the main window")
+        return self.wid
+
+    def title(self):
+        return xdotool("getwindowname", self.window())
+
+    def wait_title(self, expected, timeout=15.0):
+        return wait_until(lambda: self.title() == expected, timeout, what="title %r (now %r)" % (expected, self.title()))
+
+    def geometry(self):
+        """Outer position and size of the window as the X server reports them."""
+        out = xdotool("getwindowgeometry", "--shell", self.window())
+        vals = dict(line.split("=") for line in out.splitlines() if "=" in line)
+        return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
+
+    def activate(self):
+        xdotool("windowactivate", "--sync", self.window(), check=False)
+        xdotool("windowfocus", "--sync", self.window(), check=False)
+
+    def key(self, *keys):
+        self.activate()
+        xdotool("key", "--clearmodifiers", *keys)
+
+    def click(self, x, y, button=1):
+        """Clicks at window-relative coordinates."""
+        self.activate()
+        xdotool("mousemove", "--window", self.window(), x, y)
+        xdotool("click", button)
+
+    def close(self):
+        if self.proc.poll() is None and self.wid:
+            self.activate()
+            xdotool("key", "alt+F4", check=False)
+
+    def wait_exit(self, timeout=15.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("player did not end")
+
+    def output(self):
+        self.log.flush()
+        with open(os.path.join(self.dir, "player.log"), errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.close()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    # --- pixels --------------------------------------------------------------------
+    def grab(self):
+        """The window's pixels as (width, height, rows of (r, g, b))."""
+        data = subprocess.run(["xwd", "-silent", "-id", self.window()], capture_output=True, timeout=30).stdout
+        return parse_xwd(data)
+
+
+def parse_xwd(data):
+    header = struct.unpack(">25I", data[:100])
+    header_size, _, _, depth, width, height = header[0], header[1], header[2], header[3], header[4], header[5]
+    byte_order, bpp, bytes_per_line, ncolors = header[7], header[11], header[12], header[19]
+    offset = header_size + ncolors * 12
+    rows = []
+    for y in range(height):
+        line = data[offset + y * bytes_per_line: offset + (y + 1) * bytes_per_line]
+        row = []
+        for x in range(width):
+            px = line[x * 4: x * 4 + 4] if bpp == 32 else b"\0\0\0\0"
+            if byte_order == 0:  # LSB first: B G R x
+                row.append((px[2], px[1], px[0]))
+            else:
+                row.append((px[1], px[2], px[3]))
+        rows.append(row)
+    return width, height, rows
