@@ -12,6 +12,8 @@ int main(int argc, char **argv)
     TQtPrompts prompts;
     TApplication app(argc, argv, prompts);
     platform::AfterApplicationCreated();
+    // Only the video panel needs its own X window; its siblings stay plain widgets.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication::setApplicationName(QStringLiteral("Corvena Video Player"));
     QApplication::setDesktopFileName(QStringLiteral("corvena-player"));
 
