@@ -1,0 +1,8 @@
+// Tracks and subtitles: the audio and subtitle menus and the subtitle style.
+#include "app/unit1.h"
+
+#include "ui_unit1.h"
+
+void TForm1::BindTracks()
+{
+}
