@@ -108,10 +108,19 @@ private:
     void BindOpening();
 
     // ---- Transport and time (unit1_transport.cpp)
+public:
+    void UpdatePlayButtons();
+
 private:
     void BindTransport();
 
     // ---- Window modes and input (unit1_window.cpp)
+public:
+    void FitWindowToVideo();
+    void EnterFullscreen();
+    void LeaveFullscreen();
+    void ToggleFullscreen();
+
 private:
     void BindWindow();
 
@@ -124,10 +133,18 @@ private:
     void BindSettings();
 
     // ---- Playlist (unit1_playlist.cpp)
+public:
+    void AddToPlaylist(const QString &item, bool showGrid);
+
 private:
     void BindPlaylist();
 
     // ---- Tracks and subtitles (unit1_tracks.cpp)
+public:
+    void ApplySubtitleStyle();
+    // Appends the item for track trackIndex to the "Audio" or "Subtitles" menu.
+    void AddTrackItem(QMenu *menu, int trackIndex);
+
 private:
     void BindTracks();
 

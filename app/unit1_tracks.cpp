@@ -6,3 +6,13 @@
 void TForm1::BindTracks()
 {
 }
+
+void TForm1::ApplySubtitleStyle()
+{
+}
+
+void TForm1::AddTrackItem(QMenu *menu, int trackIndex)
+{
+    Q_UNUSED(menu);
+    Q_UNUSED(trackIndex);
+}
