@@ -109,10 +109,19 @@ private:
     void BindOpening();
 
     // ---- Transport and time (unit1_transport.cpp)
+public:
+    void UpdatePlayButtons();
+
 private:
     void BindTransport();
 
     // ---- Window modes and input (unit1_window.cpp)
+public:
+    void FitWindowToVideo();
+    void EnterFullscreen();
+    void LeaveFullscreen();
+    void ToggleFullscreen();
+
 private:
     void BindWindow();
 
@@ -130,6 +139,9 @@ private:
     QString FConfigFile;
 
     // ---- Playlist (unit1_playlist.cpp)
+public:
+    void AddToPlaylist(const QString &item, bool showGrid);
+
 private:
     void BindPlaylist();
 
@@ -137,7 +149,7 @@ private:
 public:
     // Sends the settings dialog's subtitle font, size and colour to the player.
     void ApplySubtitleStyle();
-    // Appends the track item of track trackIndex to menu (MenuItem5 or MenuItem6).
+    // Appends the item for track trackIndex to the "Audio" or "Subtitles" menu.
     void AddTrackItem(QMenu *menu, int trackIndex);
 
 private:

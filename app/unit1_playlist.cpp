@@ -6,3 +6,9 @@
 void TForm1::BindPlaylist()
 {
 }
+
+void TForm1::AddToPlaylist(const QString &item, bool showGrid)
+{
+    Q_UNUSED(item);
+    Q_UNUSED(showGrid);
+}

@@ -6,3 +6,8 @@
 void TForm1::BindTransport()
 {
 }
+
+void TForm1::UpdatePlayButtons()
+{
+    // Filled in with the transport controls.
+}

@@ -6,3 +6,19 @@
 void TForm1::BindWindow()
 {
 }
+
+void TForm1::FitWindowToVideo()
+{
+}
+
+void TForm1::EnterFullscreen()
+{
+}
+
+void TForm1::LeaveFullscreen()
+{
+}
+
+void TForm1::ToggleFullscreen()
+{
+}
