@@ -50,6 +50,9 @@ void TForm1::LoadSettings()
         dlg->ui->CheckBox1->setChecked(s.SaveSize);
     }
     if (s.SaveSize) {
+        // Client-area coordinates, as they are written: a window that is not yet framed
+        // takes a position as its client area's corner, so frame coordinates would creep
+        // by the frame's size with every run.
         move(s.Left, s.Top);
         resize(s.Width, s.Height);
         if (s.Fullscreen)
@@ -100,11 +103,8 @@ void TForm1::SaveSettings()
         s.Fullscreen = dlg->ui->CheckBox2->isChecked();
     }
     // A maximised window stores the bounds it returns to; fullscreen stores the screen.
-    QRect bounds(pos(), size());
-    if (windowState().testFlag(Qt::WindowMaximized) && !windowState().testFlag(Qt::WindowFullScreen)) {
-        const QPoint frameOffset = geometry().topLeft() - pos();
-        bounds = QRect(normalGeometry().topLeft() - frameOffset, normalGeometry().size());
-    }
+    const bool maximised = windowState().testFlag(Qt::WindowMaximized) && !windowState().testFlag(Qt::WindowFullScreen);
+    const QRect bounds = maximised ? normalGeometry() : geometry();
     s.Left = bounds.x();
     s.Top = bounds.y();
     s.Width = bounds.width();
