@@ -68,6 +68,8 @@ std::optional<TFontChoice> TQtPrompts::AskFont(QWidget *parent, const TFontChoic
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
     layout->addWidget(fonts);
+    // Escape or Return inside the embedded font dialog ends the whole dialog.
+    QObject::connect(fonts, &QDialog::finished, &dlg, &QDialog::done);
 
     QColor color = initial.Color.isValid() ? initial.Color : QColor(Qt::black);
     auto *row = new QHBoxLayout;
