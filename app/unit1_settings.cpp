@@ -50,11 +50,10 @@ void TForm1::LoadSettings()
         dlg->ui->CheckBox1->setChecked(s.SaveSize);
     }
     if (s.SaveSize) {
-        // Client-area coordinates, as they are written: a window that is not yet framed
-        // takes a position as its client area's corner, so frame coordinates would creep
-        // by the frame's size with every run.
-        move(s.Left, s.Top);
-        resize(s.Width, s.Height);
+        // The client area's bounds, as they are written. A position given to move() means
+        // the frame once the frame is known and the client area before, so it would creep
+        // by the frame's size from run to run on some platforms.
+        setGeometry(s.Left, s.Top, s.Width, s.Height);
         if (s.Fullscreen)
             EnterFullscreen();
         if (dlg)
@@ -65,7 +64,7 @@ void TForm1::LoadSettings()
     FFitSize = ui->MenuItem45->isChecked();
     const bool startsFullscreen = dlg && dlg->ui->CheckBox2->isChecked();
     if (!startsFullscreen && ui->MenuItem45->isChecked())
-        move(CentredPosition(platform::GetScreenMetrics().PrimarySize, size()));
+        setGeometry(QRect(CentredPosition(platform::GetScreenMetrics().PrimarySize, size()), size()));
     mpv->SetVolume(FVolume);
     ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
     ui->BtnSound->setVisible(FVolume != 0);

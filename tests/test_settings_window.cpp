@@ -90,7 +90,7 @@ TEST_F(SettingsWindow, MissingFileLoadsDefaultsAndCloseWritesEveryKeyInOrder)
     EXPECT_EQ(Find<QToolButton>("BtnLoop")->toolTip(), "Don't loop");
     EXPECT_EQ(Form().pos(), designedPos); // no stored bounds applied
 
-    const QSize size = Form().size();
+    const QRect bounds = Form().geometry(); // the client area's, as written
     const TIniFile ini = CloseAndRead();
     EXPECT_EQ(ini.Sections(), QStringList({"Subtitles", "Screenshot", "Window", "Audio", "Playback"}));
     EXPECT_EQ(ini.Keys("Subtitles"), QStringList({"Size", "Name", "Color"}));
@@ -98,9 +98,9 @@ TEST_F(SettingsWindow, MissingFileLoadsDefaultsAndCloseWritesEveryKeyInOrder)
     EXPECT_EQ(ini.Keys("Window"), QStringList({"Left", "Top", "Width", "Height", "SaveSize", "Fullscreen", "FitSize"}));
     const std::pair<const char *, QString> expected[] = {
         {"Subtitles/Size", "20"},   {"Subtitles/Name", "Arial"}, {"Subtitles/Color", "FFFFFF"},
-        {"Screenshot/Location", "0"}, {"Screenshot/Path", ""},   {"Window/Left", "467"},
-        {"Window/Top", "170"},      {"Window/Width", QString::number(size.width())},
-        {"Window/Height", QString::number(size.height())},       {"Window/SaveSize", "0"},
+        {"Screenshot/Location", "0"}, {"Screenshot/Path", ""},   {"Window/Left", QString::number(bounds.x())},
+        {"Window/Top", QString::number(bounds.y())}, {"Window/Width", QString::number(bounds.width())},
+        {"Window/Height", QString::number(bounds.height())},       {"Window/SaveSize", "0"},
         {"Window/Fullscreen", "0"}, {"Window/FitSize", "0"},     {"Audio/Volume", "70"},
         {"Playback/Loop", "0"},
     };
@@ -159,13 +159,13 @@ TEST_F(SettingsWindow, BoundsAndStartOptionsFollowSaveSize)
     const QSize screen = platform::GetScreenMetrics().PrimarySize;
     struct Case {
         const char *window;
-        QPoint pos;           // (-1, -1): centred on the screen
+        QPoint pos;           // client area's corner; (-1, -1): centred on the screen
         bool checkBox1;
         bool checkBox2;
         const char *writtenFullscreen;
     } cases[] = {
         // Without SaveSize the stored bounds and Fullscreen are ignored, and Fullscreen is written 0.
-        {"SaveSize=0\nLeft=20\nTop=30\nWidth=640\nHeight=480\nFullscreen=1\n", {467, 170}, false, false, "0"},
+        {"SaveSize=0\nLeft=20\nTop=30\nWidth=640\nHeight=480\nFullscreen=1\n", {0, 0}, false, false, "0"},
         {"SaveSize=1\nLeft=20\nTop=30\nWidth=640\nHeight=480\nFullscreen=0\n", {20, 30}, true, false, "0"},
         // Starting in fullscreen skips the centring that "Resize window" asks for.
         {"SaveSize=1\nLeft=20\nTop=30\nWidth=640\nHeight=480\nFullscreen=1\nFitSize=1\n", {20, 30}, true, true, "1"},
@@ -183,7 +183,11 @@ TEST_F(SettingsWindow, BoundsAndStartOptionsFollowSaveSize)
         const QPoint want = c.pos == QPoint(-1, -1)
             ? QPoint((screen.width() - Form().width()) / 2, (screen.height() - Form().height()) / 2)
             : c.pos;
-        EXPECT_EQ(Form().pos(), want);
+        if (saveSize || c.pos == QPoint(-1, -1)) {
+            EXPECT_EQ(Form().geometry().topLeft(), want);
+        } else {
+            EXPECT_EQ(Form().pos(), QPoint(467, 170)); // the designed place
+        }
         EXPECT_EQ(CheckBox1()->isChecked(), c.checkBox1);
         EXPECT_EQ(CheckBox2()->isChecked(), c.checkBox2);
         EXPECT_EQ(MenuItem45()->isChecked(), QByteArray(c.window).contains("FitSize=1"));
@@ -198,8 +202,7 @@ TEST_F(SettingsWindow, BoundsAndStartOptionsFollowSaveSize)
 TEST_F(SettingsWindow, ChangesMadeWhileRunningAreWrittenAtClose)
 {
     Start();
-    Form().move(40, 50);
-    Form().resize(700, 500);
+    Form().setGeometry(40, 50, 700, 500);
     Edit1()->setText("/tmp/shots");
     forms.ConfigDlg->SetRadioGroup1ItemIndex(1);
     CheckBox1()->setChecked(true);
@@ -229,8 +232,7 @@ TEST_F(SettingsWindow, ChangesMadeWhileRunningAreWrittenAtClose)
 TEST_F(SettingsWindow, ClosingMaximisedWritesTheNormalBoundsAndStaysMaximised)
 {
     Start();
-    Form().move(30, 40);
-    Form().resize(520, 380);
+    Form().setGeometry(30, 40, 520, 380);
     QCoreApplication::processEvents();
     Form().showMaximized();
     ASSERT_TRUE(WaitFor([&] { return Form().isMaximized() && Form().size() != QSize(520, 380); }));
