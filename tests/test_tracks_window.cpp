@@ -217,3 +217,51 @@ TEST_F(TracksWindow, LoadFromFileAddsTheSubtitleFile)
     EXPECT_TRUE(TrackItems(Menu("MenuItem5")).isEmpty()); // the menu is not rebuilt
     EXPECT_FALSE(Action("MenuItem7")->isChecked());
 }
+
+// The same against the real libmpv on a clip with two audio and two subtitle tracks.
+TEST(TracksReal, StyleTrackItemsAndLoadFromFileReachLibmpv)
+{
+    const QString clip = Fixture(QStringLiteral("clip.mkv"));
+    const QString srt = Fixture(QStringLiteral("extra.srt"));
+    if (clip.isEmpty() || srt.isEmpty())
+        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+    TScriptedPrompts prompts;
+    TAppForms forms = CreateAppForms(
+        TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+    forms.Form1->show();
+    TMPVPlayer *mpv = forms.Form1->Player();
+    forms.Form1->PlayItem(clip);
+    ASSERT_TRUE(WaitFor([&] { return mpv->GetDurationMs() > 0; }, 10000));
+
+    forms.ConfigDlg->SetSubtitleFont({Font("DejaVu Sans", 12), QColor(Qt::red)});
+    forms.Form1->ApplySubtitleStyle();
+    EXPECT_EQ(mpv->GetPropertyString("sub-font"), "DejaVu Sans");
+    EXPECT_EQ(mpv->GetPropertyString("sub-font-size").toDouble(), 24.0);
+    EXPECT_EQ(mpv->GetPropertyString("sub-color").toUpper(), "#FFFF0000");
+    EXPECT_EQ(mpv->GetPropertyString("sub-pos"), "95");
+
+    // Items in a menu of our own, so whatever the window builds at file-loaded stays apart.
+    QMenu menu;
+    mpv->RefreshTrackList();
+    QStringList captions;
+    for (int i = 0; i <= mpv->TrackListHigh(); ++i)
+        if (mpv->GetTrackTypeName(i) == "Subtitle" || mpv->GetTrackTypeName(i) == "Audio")
+            forms.Form1->AddTrackItem(&menu, i);
+    for (QAction *a : TrackItems(&menu))
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"eng", "Commentary", "English", "ger"}));
+
+    TrackItems(&menu)[3]->trigger(); // "ger", the second subtitle track
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetInt64Property("sid") == 2; }));
+    TrackItems(&menu)[1]->trigger(); // "Commentary", the second audio track
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetInt64Property("aid") == 2; }));
+
+    const int before = mpv->TrackListHigh();
+    prompts.OpenAnswers << srt;
+    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem7"))->trigger();
+    EXPECT_TRUE(WaitFor([&] {
+        mpv->RefreshTrackList();
+        return mpv->TrackListHigh() == before + 1;
+    }));
+    forms.Form1->close();
+}
