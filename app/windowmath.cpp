@@ -32,7 +32,7 @@ TWindowPlacement FitToVideo(const TFitInput &in)
     p.Left = static_cast<int>((in.ScreenWidth - w) / 2);
     p.Top = static_cast<int>((in.WorkAreaHeight - h) / 2);
     p.Width = static_cast<int>(w);
-    p.Height = ClientHeightFor(static_cast<int>(h), in.CaptionHeight, in.MenuBarHeight);
+    p.Height = static_cast<int>(h);
     return p;
 }
 

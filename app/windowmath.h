@@ -33,7 +33,7 @@ struct TWindowPlacement {
     int Left = 0;   // outer frame
     int Top = 0;
     int Width = 0;  // client area
-    int Height = 0; // client area without the menu bar
+    int Height = 0; // see the function that returns it
 };
 
 struct TFitInput {
@@ -42,15 +42,16 @@ struct TFitInput {
     int PanelHeight = 87;
     int StatusHeight = 21;
     int MenuBarHeight = 0;
-    int CaptionHeight = 0;
     int ScreenWidth = 0;
     int WorkAreaHeight = 0;
 };
 
 // Window centred on the screen for a video, both sides limited to the screen.
+// Height is the wanted outer height, for SetClientAreaHeight.
 TWindowPlacement FitToVideo(const TFitInput &in);
 
-// Left and top that centre a window of the given client size (still images).
+// Left and top that centre a window of the given client size (still images);
+// Height is that client height.
 TWindowPlacement CentreWindow(int screenWidth, int workAreaHeight, int width, int height);
 
 // Outer height wanted -> client height without the menu bar.

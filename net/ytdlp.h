@@ -12,6 +12,8 @@ inline QString VideoMediaHost() { return QStringLiteral("googlevideo.com"); }
 
 // An answer of yt-dlp is good when it points at the site's media servers.
 bool IsGoodYtDlpAnswer(const QString &answer);
+// What the user is told when no good answer came.
+inline QString YtDlpFailureMessage() { return QStringLiteral("Could not get link to the video. Please update yt-dlp"); }
 
 struct TYtDlpSettings {
     QString ProgramFolder;   // looked at first for "yt-dlp"

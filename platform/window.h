@@ -18,8 +18,10 @@ struct TNormalBounds {
     bool Maximized = false;
 };
 
-// Covers the screen, on top of normal windows; returns the bounds to restore.
-TNormalBounds ShowFullscreen(QWidget &window);
+// The bounds to restore after fullscreen; taken before the window changes.
+TNormalBounds NormalBounds(const QWidget &window);
+// Covers the screen, on top of normal windows.
+void ShowFullscreen(QWidget &window);
 // Back to the saved bounds (maximised again if it was), no longer on top.
 void ShowNormalAgain(QWidget &window, const TNormalBounds &bounds);
 

@@ -34,14 +34,18 @@ void SetStaysOnTop(QWidget &window, bool on)
 }
 } // namespace
 
-TNormalBounds ShowFullscreen(QWidget &window)
+TNormalBounds NormalBounds(const QWidget &window)
 {
     TNormalBounds saved;
     saved.Maximized = window.isMaximized();
     saved.Geometry = saved.Maximized ? window.normalGeometry() : window.geometry();
+    return saved;
+}
+
+void ShowFullscreen(QWidget &window)
+{
     SetStaysOnTop(window, true);
     window.showFullScreen();
-    return saved;
 }
 
 void ShowNormalAgain(QWidget &window, const TNormalBounds &bounds)

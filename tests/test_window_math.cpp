@@ -34,16 +34,16 @@ TEST(FitToVideo, Cases)
     struct Case {
         const char *name;
         qint64 vw, vh;
-        int screenW, workH, menu, caption;
+        int screenW, workH, menu;
         TWindowPlacement want;
     };
     const Case cases[] = {
         // Too big for the screen: full width at left 0, height limited to the work area.
-        {"1920x1080 on 1366x768", 1920, 1080, 1366, 768, 25, 20, {0, 0, 1366, 768 - 20 - 25}},
-        {"1920x1080 with a panel", 1920, 1080, 1366, 738, 25, 20, {0, 0, 1366, 738 - 20 - 25}},
+        {"1920x1080 on 1366x768", 1920, 1080, 1366, 768, 25, {0, 0, 1366, 768}},
+        {"1920x1080 with a panel", 1920, 1080, 1366, 738, 25, {0, 0, 1366, 738}},
         // Small video: placed from its own size; the window's minimum size does the rest.
-        {"320x240", 320, 240, 1366, 768, 25, 20, {523, (768 - 373) / 2, 320, 373 - 20 - 25}},
-        {"nothing loaded", 0, 0, 1366, 768, 25, 20, {683, (768 - 133) / 2, 0, 133 - 20 - 25}},
+        {"320x240", 320, 240, 1366, 768, 25, {523, 197, 320, 373}},
+        {"nothing loaded", 0, 0, 1366, 768, 25, {683, 317, 0, 133}},
     };
     for (const Case &c : cases) {
         TFitInput in;
@@ -52,7 +52,6 @@ TEST(FitToVideo, Cases)
         in.ScreenWidth = c.screenW;
         in.WorkAreaHeight = c.workH;
         in.MenuBarHeight = c.menu;
-        in.CaptionHeight = c.caption;
         const TWindowPlacement p = FitToVideo(in);
         EXPECT_EQ(p.Left, c.want.Left) << c.name;
         EXPECT_EQ(p.Top, c.want.Top) << c.name;
@@ -63,6 +62,9 @@ TEST(FitToVideo, Cases)
 
 TEST(FitToVideo, StillImageWindowIsCentredInTheWorkArea)
 {
+    // The wanted outer height loses caption and menu bar to become the client height.
+    EXPECT_EQ(ClientHeightFor(768, 20, 25), 723);
+
     const TWindowPlacement p = CentreWindow(1366, 738, 500, 400);
     EXPECT_EQ(p.Left, 433);
     EXPECT_EQ(p.Top, 169);
