@@ -31,6 +31,8 @@ void SetStaysOnTop(QWidget &window, bool on)
 {
     if (QWindow *handle = window.windowHandle())
         handle->setFlag(Qt::WindowStaysOnTopHint, on);
+    else
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, on); // not created yet: nothing to recreate
 }
 } // namespace
 

@@ -140,6 +140,21 @@ TEST_F(Window, EveryRouteTogglesFullscreen)
     EXPECT_FALSE(State().FFullscreen);
 }
 
+TEST_F(FormTest, FullscreenBeforeTheFirstShowing)
+{
+    // As the settings may ask while the window is being shown the first time.
+    Form().EnterFullscreen();
+    Form().show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form().isFullScreen());
+    EXPECT_TRUE(Form().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    Form().LeaveFullscreen();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form().isFullScreen());
+    EXPECT_FALSE(Form().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(Form().findChild<QMenuBar *>(QStringLiteral("MainMenu1"))->isVisible());
+}
+
 TEST_F(Window, MaximisedWindowComesBackMaximised)
 {
     Form().showMaximized();
