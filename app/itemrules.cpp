@@ -13,7 +13,7 @@ bool IsWebItem(const QString &item)
 
 bool IsVideoSitePage(const QString &item)
 {
-    return IsWebItem(item) && (item.contains(VideoSiteShortHost()) || item.contains(VideoSiteHost()));
+    return IsWebItem(item) && (item.contains(VideoSiteShortHost) || item.contains(VideoSiteHost));
 }
 
 QString ItemCaption(const QString &item, bool isWeb)
@@ -27,7 +27,7 @@ QString ItemCaption(const QString &item, bool isWeb)
 
 TPasteAction ClassifyPaste(const QString &text, const std::function<bool(const QString &)> &fileExists)
 {
-    if (text.contains(VideoSiteHost()))
+    if (text.contains(VideoSiteHost))
         return TPasteAction::VideoSiteDialog;
     if (text.contains(QLatin1String("http")))
         return TPasteAction::WebDialog;

@@ -14,7 +14,7 @@ const QString kToolName = QStringLiteral("yt-dlp");
 
 bool IsGoodYtDlpAnswer(const QString &answer)
 {
-    return answer.contains(VideoMediaHost());
+    return answer.contains(VideoMediaHost);
 }
 
 QString YtDlpToolPath(const TYtDlpSettings &settings)

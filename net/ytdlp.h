@@ -6,9 +6,9 @@
 #include <QStringList>
 
 // Host names, compared case-sensitively as substrings anywhere in a text.
-inline QString VideoSiteHost() { return QStringLiteral("youtube.com"); }
-inline QString VideoSiteShortHost() { return QStringLiteral("youtu.be"); }
-inline QString VideoMediaHost() { return QStringLiteral("googlevideo.com"); }
+inline constexpr QLatin1StringView VideoSiteHost("youtube.com");
+inline constexpr QLatin1StringView VideoSiteShortHost("youtu.be");
+inline constexpr QLatin1StringView VideoMediaHost("googlevideo.com");
 
 // An answer of yt-dlp is good when it points at the site's media servers.
 bool IsGoodYtDlpAnswer(const QString &answer);
