@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include "app/eventhook.h"
 #include "dialogs/unit3.h"
 #include "dialogs/unit5.h"
 #include "net/ytdlp.h"
@@ -29,6 +30,8 @@ void TForm1::BindNetwork()
     FYtDlpFolder = platform::ProgramFolder();
     connect(ui->MenuItem8, &QAction::triggered, this, [this] { MenuItem8Click(); });
     connect(ui->MenuItem44, &QAction::triggered, this, [this] { MenuItem44Click(); });
+    // The dialogs are handed over after this window is made, before it is first shown.
+    (new TEventHook(this, {QEvent::Show}, [this](QObject *, QEvent *) { BindNetworkDialogs(); }))->Watch(this);
 }
 
 void TForm1::BindNetworkDialogs()

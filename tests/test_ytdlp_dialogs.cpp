@@ -128,3 +128,13 @@ TEST_F(Dialogs, WebOkPlaysTheTextAndClosesEvenAfterAFailure)
     EXPECT_FALSE(web.isVisible());
     EXPECT_TRUE(Loadfiles().isEmpty());
 }
+
+TEST_F(Dialogs, OkReachesTheMainWindowHoweverTheDialogWasShown)
+{
+    Form().show();
+    forms.WebDlg->show();
+    Child<QLineEdit>(forms.WebDlg.get(), "Edit1")->setText(QStringLiteral("/media/typed.mkv"));
+    Child<QPushButton>(forms.WebDlg.get(), "Button1")->click();
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,/media/typed.mkv)"});
+    EXPECT_FALSE(forms.WebDlg->isVisible());
+}

@@ -69,6 +69,11 @@ class Fullscreen(unittest.TestCase):
             xdotool("mousemove", w // 2, sh // 3)
             xdotool("click", "--repeat", 2, "--delay", 80, 1)
             wait_until(lambda: p.geometry()[2:] == (w, h), 10, what="the normal window after a second double click")
+            # The video panel now has the focus; keys still reach the window.
+            xdotool("key", "f")
+            wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen by key over the video")
+            xdotool("key", "Escape")
+            wait_until(lambda: p.geometry()[2:] == (w, h), 10, what="the normal window by Escape")
 
 
 if __name__ == "__main__":
