@@ -97,6 +97,8 @@ TEST_F(PlayerReal, TrackListOfTheFixture)
 TEST_F(PlayerReal, ScreenshotIsAPngOfTheVideoSize)
 {
     OpenAndWait(clip);
+    // A screenshot needs a decoded frame, which comes a little after file-loaded.
+    ASSERT_TRUE(WaitFor([&] { return mpv->GetPositionMs() >= 80; }));
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("shot.png"));
     mpv->ScreenshotToFile(shot, 1);
