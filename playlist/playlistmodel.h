@@ -62,9 +62,9 @@ private:
     int FBlankRows = 4;         // empty rows shown while there are no items
 };
 
-// Loop modes of the main window: 0 don't loop, 1 loop the item, 2 loop the playlist.
-inline constexpr int LoopModeCount = 3;
-inline int NextLoopMode(int mode) { return (mode + 1) % LoopModeCount; }
+// Loop modes of the main window: 0 don't loop, 1 loop the item, 2 loop the playlist;
+// the loop button steps through them in that order.
+inline int NextLoopMode(int mode) { return (mode + 1) % 3; }
 
 // The position "Next clip" starts: the item after current, wrapping to the first in
 // every loop mode; an item not in the playlist stands before the first. -1 when empty.
