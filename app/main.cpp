@@ -1,2 +1,35 @@
-#include <QApplication>
-int main(int argc, char **argv) { QApplication app(argc, argv); return 0; }
+// Corvena Video Player: creates the application and its seven forms and runs the loop.
+#include <QFileInfo>
+
+#include "app/appforms.h"
+#include "app/application.h"
+#include "platform/platform.h"
+#include "platform/prompts.h"
+
+int main(int argc, char **argv)
+{
+    platform::PrepareApplication();
+    TQtPrompts prompts;
+    TApplication app(argc, argv, prompts);
+    platform::AfterApplicationCreated();
+    // Only the video panel needs its own X window; its siblings stay plain widgets.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QApplication::setApplicationName(QStringLiteral("Corvena Video Player"));
+    QApplication::setDesktopFileName(QStringLiteral("corvena-player"));
+
+    QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        // Started bare from the build tree: play the demo clip the run script makes.
+        const QString demo = platform::ProgramFolder() + QStringLiteral("/demo/demo.mkv");
+        if (QFileInfo(demo).isFile())
+            arguments << demo;
+    }
+
+    const TForm1Context context{prompts, QString(), arguments, platform::PlayerOptions()};
+    TAppForms forms = CreateAppForms(context);
+    QApplication::setWindowIcon(forms.Form1->windowIcon());
+    // Closing the main window ends the program, even with a dialog still open.
+    QObject::connect(forms.Form1.get(), &TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    forms.Form1->show();
+    return app.exec();
+}

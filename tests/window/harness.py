@@ -159,8 +159,10 @@ def parse_xwd(data):
     for y in range(height):
         line = data[offset + y * bytes_per_line: offset + (y + 1) * bytes_per_line]
         row = []
+        # Xvfb reports 24 bits per pixel yet stores 4 bytes for each.
+        step = bytes_per_line // width if width else 4
         for x in range(width):
-            px = line[x * 4: x * 4 + 4] if bpp == 32 else b"\0\0\0\0"
+            px = line[x * step: x * step + 4] if step >= 3 else b"\0\0\0\0"
             if byte_order == 0:  # LSB first: B G R x
                 row.append((px[2], px[1], px[0]))
             else:

@@ -1,0 +1,31 @@
+#pragma once
+// The seven forms of the program, created at start and kept until it ends.
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/unit1.h"
+#include "dialogs/unit2.h"
+#include "dialogs/unit3.h"
+#include "dialogs/unit4.h"
+#include "dialogs/unit5.h"
+#include "dialogs/unit6.h"
+#include "dialogs/unit_about.h"
+
+// Members are declared in creation order, so they are destroyed in reverse: the
+// dialogs go before the main window.
+struct TAppForms {
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TConfigDlg> ConfigDlg;
+    std::unique_ptr<TInfoDlg> InfoDlg;
+    std::unique_ptr<TWebDlg> WebDlg;
+    std::unique_ptr<TAboutDlg> AboutDlg;
+    std::unique_ptr<TTubeDlg> TubeDlg;
+    std::unique_ptr<TMovieDlg> MovieDlg;
+};
+
+// Creates the main window first (its creation touches no dialog), then the dialogs
+// in order, and hands them to the main window. onCreated, when given, sees each form
+// as soon as it exists.
+TAppForms CreateAppForms(const TForm1Context &context, const std::function<void(QWidget *)> &onCreated = {});

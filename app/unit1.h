@@ -1,0 +1,183 @@
+#pragma once
+// TForm1: the main window. It owns the player, the control panel, the playlist grid,
+// the menus and the window's state fields. Its members are split by topic over the
+// unit1_*.cpp files; each topic has its own section below.
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+#include "app/glyphs.h"
+
+class QMenu;
+class QStandardItemModel;
+class TMPVPlayer;
+class TPrompts;
+class TConfigDlg;
+class TInfoDlg;
+class TWebDlg;
+class TAboutDlg;
+class TTubeDlg;
+class TMovieDlg;
+namespace Ui {
+class TForm1;
+}
+
+// Hint of BtnLoop, indexed by the loop mode.
+inline constexpr const char *LoopHints[LoopModeCount] = {"Don't loop", "Loop song/clip", "Loop playlist"};
+
+// What the main window is built from; tests point it at a fake libmpv.
+struct TForm1Context {
+    TPrompts &Prompts;
+    QString LibraryPath;       // libmpv to load; empty: the platform's default name
+    QStringList Arguments;     // command-line arguments without the program name
+    QStringList PlayerOptions; // extra "name=value" options for the player
+    double LogicalDpi = 0;     // screen pixels per inch; 0: the primary screen's
+};
+
+// The dialogs, created after the main window and handed to it; not owned.
+struct TDialogs {
+    QPointer<TConfigDlg> ConfigDlg;
+    QPointer<TInfoDlg> InfoDlg;
+    QPointer<TWebDlg> WebDlg;
+    QPointer<TAboutDlg> AboutDlg;
+    QPointer<TTubeDlg> TubeDlg;
+    QPointer<TMovieDlg> MovieDlg;
+};
+
+// The main window's state fields with their values after FormCreate.
+struct TForm1State {
+    qint64 FDuration = 0;          // ms of the loaded item
+    QPoint FNormalPos{0, 0};       // window position before fullscreen
+    QPoint FNormalSize{0, 0};      // window size before fullscreen (width, height)
+    quint32 FFilters = 0;          // bit set of the video filters switched on
+    bool FOpening = false;         // from PlayItem until the next file-loaded event
+    QString FCurrentFile;          // the item last passed to PlayItem, as given
+    quint8 FVolume = 70;           // percent
+    quint8 FMutedVolume = 0;       // volume when mute was pressed
+    quint8 FMutedSliderWidth = 0;  // volume fill width when mute was pressed
+    bool FFullscreen = false;
+    quint8 FLoopMode = 0;          // 0 no loop, 1 the item, 2 the playlist
+    bool FPlaying = false;
+    QString FLastScreenshot;       // full path of the last screenshot written
+    bool FFitSize = false;         // "Resize window": always MenuItem45's check mark
+    bool FIsWeb = false;           // the current item begins with "http"
+    QStringList FPlaylist;         // playlist items in grid order
+    bool FShown = false;           // the first FormShow's work is done
+    qint32 FScalePercent = 100;    // dialog scale applied at first show
+    QPoint FSavedCursorPos{-1, -1};// pointer position before it was parked
+    bool FCursorParked = false;
+};
+
+class TForm1 : public QMainWindow, protected TForm1State {
+    Q_OBJECT
+public:
+    explicit TForm1(const TForm1Context &context, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Called once, after all dialogs exist and before the window is first shown.
+    void SetDialogs(const TDialogs &dialogs);
+
+signals:
+    // The main window was closed: the program ends.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // ---- Creation, first show, close, About, Configure (unit1.cpp)
+private:
+    void SetUpControls();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void MenuItem19Click();
+    void MenuItem20Click();
+
+    // ---- Opening media (unit1_open.cpp)
+public:
+    void PlayItem(const QString &item, const QString &resolvedLink = QString());
+
+private:
+    void BindOpening();
+
+    // ---- Transport and time (unit1_transport.cpp)
+public:
+    void UpdatePlayButtons();
+
+private:
+    void BindTransport();
+
+    // ---- Window modes and input (unit1_window.cpp)
+public:
+    void FitWindowToVideo();
+    void EnterFullscreen();
+    void LeaveFullscreen();
+    void ToggleFullscreen();
+
+private:
+    void BindWindow();
+
+    // ---- Settings (unit1_settings.cpp)
+public:
+    void LoadSettings();
+    void SaveSettings();
+
+private:
+    void BindSettings();
+
+    // ---- Playlist (unit1_playlist.cpp)
+public:
+    void AddToPlaylist(const QString &item, bool showGrid);
+
+private:
+    void BindPlaylist();
+
+    // ---- Tracks and subtitles (unit1_tracks.cpp)
+public:
+    void ApplySubtitleStyle();
+    // Appends the item for track trackIndex to the "Audio" or "Subtitles" menu.
+    void AddTrackItem(QMenu *menu, int trackIndex);
+
+private:
+    void BindTracks();
+
+    // ---- Media tools (unit1_tools.cpp)
+private:
+    void BindTools();
+
+    // ---- Network sources (unit1_network.cpp)
+private:
+    void BindNetwork();
+
+    // ---- Parts shared by every topic
+private:
+    // Shows a modeless dialog, or brings it to the front when it is already open.
+    static void ShowPlain(QWidget *dialog);
+
+    TPrompts &FPrompts;
+    const QStringList FArguments;
+    const double FLogicalDpi;
+    std::unique_ptr<Ui::TForm1> ui;
+    QMenu *PopupMenu1 = nullptr;        // speed menu
+    QMenu *PopupMenu2 = nullptr;        // grid menu
+    QMenu *PopupMenu3 = nullptr;        // video area menu
+    QStandardItemModel *FGridModel = nullptr; // rows of SG
+    std::array<QPixmap, LoopModeCount> ImageList1; // BtnLoop's images by loop mode
+    TDialogs FDialogs;
+    // Declared last so the player, whose events call into this window, goes first.
+    std::unique_ptr<TMPVPlayer> mpv;
+
+    // ---- Read-only access for tests and dialogs
+public:
+    const TForm1State &State() const { return *this; }
+    TMPVPlayer *Player() const { return mpv.get(); }
+    const TDialogs &Dialogs() const { return FDialogs; }
+    const QPixmap &LoopImageOf(int mode) const { return ImageList1.at(mode); }
+};

@@ -1,0 +1,19 @@
+#include "dialogs/unit2.h"
+
+#include <QPushButton>
+
+#include "app/scaling.h"
+#include "ui_unit2.h"
+
+TInfoDlg::TInfoDlg(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TInfoDlg>())
+{
+    ui->setupUi(this);
+    SetFontHeight(this, 12);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setFixedSize(size());
+    connect(ui->Button1, &QPushButton::clicked, this, &QDialog::close);
+}
+
+TInfoDlg::~TInfoDlg() = default;

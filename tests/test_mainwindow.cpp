@@ -1,0 +1,433 @@
+// The main window and the dialogs as the program creates them: start-up state, the
+// missing-library message, the one-time work of the first showing, dialog scaling,
+// menus, and the application's guard against exceptions escaping handlers.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitterHandle>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include <stdexcept>
+
+#include "app/appforms.h"
+#include "app/application.h"
+#include "app/glyphs.h"
+#include "app/scaling.h"
+#include "platform/prompts.h"
+#include "player/mpvplayer.h"
+#include "testsupport.h"
+
+namespace {
+
+struct MainWindow : ::testing::Test {
+    TFakeMpv fake;
+    TScriptedPrompts prompts;
+    TAppForms forms; // after the fake: the player lets go of it before it is unloaded
+
+    void Create(const QStringList &arguments = {}, double dpi = 96, const QString &library = QString())
+    {
+        forms = CreateAppForms(TForm1Context{prompts, library.isEmpty() ? fake.Path() : library, arguments, {}, dpi});
+    }
+    TForm1 &Form() { return *forms.Form1; }
+
+    template <class T>
+    T *Find(const char *name)
+    {
+        T *found = forms.Form1->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QStringList LoadfileCalls() const { return fake.CallsStartingWith(QStringLiteral("mpv_command(loadfile")); }
+};
+
+QImage Argb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+TEST_F(MainWindow, StartsWithoutArgumentsInItsDesignedState)
+{
+    Create();
+    Form().show();
+
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+    EXPECT_EQ(Form().windowTitle(), "Corvena Video Player");
+    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "00:00:00");
+    EXPECT_EQ(Find<QLabel>("TotalTime")->text(), "00:00:00");
+    EXPECT_FALSE(Find<QTableView>("SG")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("Splitter1")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>("BtnPlay")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("BtnPaused")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>("BtnSound")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("BtnNoSound")->isVisible());
+
+    QToolButton *loop = Find<QToolButton>("BtnLoop");
+    EXPECT_EQ(loop->toolTip(), "Don't loop");
+    EXPECT_EQ(Argb(loop->icon().pixmap(24, 24).toImage()), Argb(LoopImage(0)));
+
+    // Every speed button explains itself on hover.
+    for (QToolButton *button : Find<QFrame>("Panel3")->findChildren<QToolButton *>())
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+
+    // Client area below the menu bar, control panel, status bar.
+    EXPECT_EQ(Form().width(), 600);
+    EXPECT_EQ(Form().height() - Find<QMenuBar>("MainMenu1")->height(), 419);
+    EXPECT_EQ(Find<QFrame>("Panel3")->height(), 87);
+    EXPECT_EQ(Find<QStatusBar>("StatusBar1")->height(), 21);
+    EXPECT_TRUE(Find<QStatusBar>("StatusBar1")->isVisible());
+
+    const TForm1State &s = Form().State();
+    EXPECT_EQ(s.FDuration, 0);
+    EXPECT_EQ(s.FFilters, 0u);
+    EXPECT_EQ(s.FVolume, 70);
+    EXPECT_EQ(s.FLoopMode, 0);
+    EXPECT_FALSE(s.FPlaying);
+    EXPECT_FALSE(s.FFullscreen);
+    EXPECT_FALSE(s.FFitSize);
+    EXPECT_FALSE(s.FOpening);
+    EXPECT_TRUE(s.FCurrentFile.isEmpty());
+    EXPECT_TRUE(s.FPlaylist.isEmpty());
+    EXPECT_EQ(s.FSavedCursorPos, QPoint(-1, -1));
+    EXPECT_FALSE(s.FCursorParked);
+    EXPECT_EQ(s.FScalePercent, 100);
+    EXPECT_TRUE(s.FShown);
+
+    TMPVPlayer *mpv = Form().Player();
+    EXPECT_EQ(mpv->RendererMode(), rmEmbedding);
+    EXPECT_TRUE(mpv->AutoLoadSubtitle);
+    EXPECT_EQ(mpv->PopupMenu, Find<QMenu>("PopupMenu3"));
+    // Nothing given, nothing opened.
+    EXPECT_TRUE(LoadfileCalls().isEmpty());
+}
+
+TEST_F(MainWindow, GridHasTheHeaderRowAndNoItems)
+{
+    Create();
+    const QAbstractItemModel *model = Find<QTableView>("SG")->model();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Playlist");
+}
+
+TEST_F(MainWindow, SplitterComesAndGoesWithTheGrid)
+{
+    Create();
+    Form().show();
+    QTableView *grid = Find<QTableView>("SG");
+    QWidget *splitter = Find<QWidget>("Splitter1");
+
+    grid->show();
+    QCoreApplication::processEvents(); // the splitter lays out on its next turn
+    EXPECT_TRUE(splitter->isVisible());
+    EXPECT_EQ(splitter->width(), 15);
+    EXPECT_EQ(grid->width(), 300);
+
+    grid->hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(splitter->isVisible());
+    EXPECT_TRUE(Form().Player()->isVisible());
+}
+
+TEST_F(MainWindow, FormsAreCreatedInOrderWithTheirCaptions)
+{
+    QStringList created;
+    bool dialogsExistedAtMainWindowCreation = true;
+    forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, 96}, [&](QWidget *form) {
+        created << form->objectName() + "|" + form->windowTitle();
+        if (auto *main = qobject_cast<TForm1 *>(form))
+            dialogsExistedAtMainWindowCreation = main->Dialogs().ConfigDlg || main->Dialogs().MovieDlg;
+    });
+
+    const QStringList expected = {
+        "Form1|Corvena Video Player", "ConfigDlg|Config",   "InfoDlg|File details",
+        "WebDlg|Open video from Internet", "AboutDlg|About", "TubeDlg|Open video from Youtube",
+        "MovieDlg|Movie information",
+    };
+    EXPECT_EQ(created, expected);
+    EXPECT_FALSE(dialogsExistedAtMainWindowCreation);
+
+    const TDialogs &d = Form().Dialogs();
+    EXPECT_EQ(d.ConfigDlg, forms.ConfigDlg.get());
+    EXPECT_EQ(d.InfoDlg, forms.InfoDlg.get());
+    EXPECT_EQ(d.WebDlg, forms.WebDlg.get());
+    EXPECT_EQ(d.AboutDlg, forms.AboutDlg.get());
+    EXPECT_EQ(d.TubeDlg, forms.TubeDlg.get());
+    EXPECT_EQ(d.MovieDlg, forms.MovieDlg.get());
+
+    const QWidget *onTop[] = {forms.ConfigDlg.get(), forms.InfoDlg.get(), forms.WebDlg.get(), forms.AboutDlg.get(),
+                              forms.TubeDlg.get()};
+    for (const QWidget *dialog : onTop)
+        EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint) << dialog->objectName().toStdString();
+    EXPECT_FALSE(forms.MovieDlg->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(MainWindow, MissingLibraryIsReportedBeforeTheWindowAndTheWindowStillOpens)
+{
+    Create({QStringLiteral("/media/clip.mkv")}, 96, QStringLiteral("/nonexistent/folder/libmpv-gone.so.2"));
+
+    // Reported during creation, while the window is not yet visible.
+    EXPECT_EQ(prompts.Messages, QStringList{"libmpv-gone.so.2 is missing"});
+    EXPECT_FALSE(Form().isVisible());
+
+    Form().show();
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(Form().windowTitle(), "Corvena Video Player");
+    // The command-line item is taken all the same; the player without a library opens nothing.
+    EXPECT_EQ(Form().State().FCurrentFile, "/media/clip.mkv");
+    EXPECT_FALSE(Form().Player()->IsInitialized());
+    EXPECT_EQ(prompts.Messages.size(), 1);
+}
+
+TEST_F(MainWindow, FirstShowingOpensTheFirstArgumentAndScalesFiveDialogsOnce)
+{
+    Create({QStringLiteral("/media/first.mkv"), QStringLiteral("/media/second.mkv")}, 120);
+    EXPECT_EQ(Form().State().FScalePercent, 125);
+    EXPECT_FALSE(Form().State().FShown);
+
+    QWidget *scaled[] = {forms.TubeDlg.get(), forms.WebDlg.get(), forms.InfoDlg.get(), forms.AboutDlg.get(),
+                         forms.ConfigDlg.get()};
+    QList<QSize> designed;
+    for (QWidget *dialog : scaled)
+        designed << dialog->size();
+    const QSize movieSize = forms.MovieDlg->size();
+    const int webFont = forms.WebDlg->font().pixelSize();
+    ASSERT_EQ(webFont, 12);
+    EXPECT_TRUE(LoadfileCalls().isEmpty());
+
+    auto checkScaledOnce = [&] {
+        for (int i = 0; i < designed.size(); ++i) {
+            const QSize want(MulDiv(designed[i].width(), 125, 100), MulDiv(designed[i].height(), 125, 100));
+            EXPECT_EQ(scaled[i]->size(), want) << scaled[i]->objectName().toStdString();
+        }
+        EXPECT_EQ(forms.MovieDlg->size(), movieSize);
+        EXPECT_EQ(forms.WebDlg->font().pixelSize(), 15);
+        // Only the first argument is opened, and only once.
+        const QStringList opened = LoadfileCalls();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened[0].contains("/media/first.mkv"));
+        EXPECT_EQ(Form().State().FCurrentFile, "/media/first.mkv");
+    };
+
+    Form().show();
+    EXPECT_TRUE(Form().State().FShown);
+    checkScaledOnce();
+
+    Form().hide();
+    Form().show();
+    checkScaledOnce();
+
+    Form().showMinimized();
+    Form().showNormal();
+    checkScaledOnce();
+
+    int closed = 0;
+    QObject::connect(&Form(), &TForm1::Closed, [&] { ++closed; });
+    Form().close();
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(ScalePercent, RoundsScreenDpiToNearestPercentTiesToEven)
+{
+    const struct {
+        double dpi;
+        int percent;
+    } cases[] = {
+        {96, 100}, {120, 125}, {144, 150}, {192, 200}, {72, 75},
+        {108, 112}, // 112.5: ties go to the even neighbour, down here
+        {132, 138}, // 137.5: and up here
+        {97, 101},  // 101.04
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScalePercentForDpi(c.dpi), c.percent) << c.dpi;
+}
+
+TEST(ScaleBy, ScalesSizesPositionsAndOwnFontsButKeepsTheFormsPlace)
+{
+    QWidget form;
+    form.setGeometry(30, 40, 200, 100);
+    form.setFixedSize(200, 100);
+    SetFontHeight(&form, 12);
+    auto *box = new QFrame(&form);
+    box->setGeometry(10, 20, 40, 30);
+    auto *big = new QLabel(QStringLiteral("big"), box);
+    big->setGeometry(2, 4, 10, 6);
+    SetFontHeight(big, 20);
+    auto *plain = new QLabel(QStringLiteral("plain"), &form);
+    plain->setGeometry(100, 50, 60, 20);
+
+    ScaleBy(&form, 100, 100);
+    EXPECT_EQ(box->geometry(), QRect(10, 20, 40, 30));
+
+    ScaleBy(&form, 125, 100);
+    EXPECT_EQ(form.pos(), QPoint(30, 40));
+    EXPECT_EQ(form.size(), QSize(250, 125));
+    EXPECT_EQ(box->geometry(), QRect(13, 25, 50, 38)); // halves round away from zero
+    EXPECT_EQ(big->geometry(), QRect(3, 5, 13, 8));
+    EXPECT_EQ(plain->geometry(), QRect(125, 63, 75, 25));
+    EXPECT_EQ(form.font().pixelSize(), 15);
+    EXPECT_EQ(big->font().pixelSize(), 25);
+    EXPECT_EQ(plain->font().pixelSize(), 15); // inherited, not scaled twice
+}
+
+TEST_F(MainWindow, AboutBoxKeepsTheCreditsBelowLabel2AtAnyScale)
+{
+    Create();
+    TAboutDlg &about = *forms.AboutDlg;
+    const QWidget *label2 = about.findChild<QLabel *>("Label2");
+    const QWidget *memo = about.findChild<QPlainTextEdit *>("Memo1");
+    const QWidget *band = about.findChild<QFrame *>("Panel1");
+    ASSERT_TRUE(label2 && memo && band);
+    auto check = [&] {
+        EXPECT_EQ(memo->y(), label2->y() + label2->height() + 4);
+        EXPECT_EQ(memo->y() + memo->height(), about.height() - 8);
+        EXPECT_EQ(band->height(), about.height());
+    };
+    about.show();
+    EXPECT_EQ(about.size(), QSize(544, 432));
+    check();
+    about.hide();
+    ScaleBy(&about, 150, 100);
+    about.show();
+    EXPECT_EQ(about.size(), QSize(816, 648));
+    check();
+    EXPECT_FALSE(about.findChild<QLabel *>("Image1")->pixmap().isNull());
+}
+
+TEST_F(MainWindow, AboutAndConfigureShowTheirDialogsAndOkHidesThem)
+{
+    Create();
+    Form().show();
+    Find<QAction>("MenuItem19")->trigger();
+    EXPECT_TRUE(forms.AboutDlg->isVisible());
+    Find<QAction>("MenuItem20")->trigger();
+    EXPECT_TRUE(forms.ConfigDlg->isVisible());
+    Find<QAction>("MenuItem20")->trigger(); // already open: stays open
+    EXPECT_TRUE(forms.ConfigDlg->isVisible());
+
+    forms.ConfigDlg->findChild<QPushButton *>("Button1")->click();
+    EXPECT_FALSE(forms.ConfigDlg->isVisible());
+    forms.InfoDlg->show();
+    forms.InfoDlg->findChild<QPushButton *>("Button1")->click();
+    EXPECT_FALSE(forms.InfoDlg->isVisible());
+}
+
+namespace {
+
+// "name:caption" per item, "name:-" per separator, "name>title" per submenu, and
+// "@tag" when the item carries one.
+QStringList Describe(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (const QAction *a : actions) {
+        QString item;
+        if (a->menu())
+            item = a->menu()->objectName() + ">" + a->text();
+        else if (a->isSeparator())
+            item = a->objectName() + ":-";
+        else
+            item = a->objectName() + ":" + a->text();
+        if (a->data().isValid())
+            item += "@" + a->data().toString();
+        out << item;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
+{
+    Create();
+    const struct {
+        const char *menu;
+        QStringList items;
+    } menus[] = {
+        {"MenuItem1",
+         {"MenuItem2:Open", "MenuItem3:Save as", "Separator1:-", "MenuItem8:Open from URL",
+          "MenuItem44:Open from Youtube", "Separator3:-", "MenuItem4:Exit"}},
+        {"MenuItem24",
+         {"MenuItem25>Filters", "MenuItem32>Zoom", "MenuItem45:Resize window", "Separator7:-",
+          "MenuItem47:Screenshot", "MenuItem48:Locate screenshot", "MenuItem22:Movie thumbnails"}},
+        {"MenuItem25",
+         {"MenuItem26:Sharpen", "MenuItem27:Blur", "MenuItem30:Smart Blur", "MenuItem28:Denoise",
+          "MenuItem29:Vibrance", "MenuItem31:Vintage"}},
+        {"MenuItem32", {"MenuItem33:100%", "MenuItem34:125%", "MenuItem35:150%", "MenuItem36:200%"}},
+        {"MenuItem5", {"MenuItem7:Load from file", "Separator2:-"}},
+        {"MenuItem6", {}},
+        {"MenuItem21", {"MenuItem23:Video Info", "MenuItem46:Movie Info"}},
+        {"MenuItem18", {"MenuItem20:Configure"}},
+        {"MenuItem17", {"MenuItem19:About"}},
+        {"PopupMenu1",
+         {"MenuSpeed:0.25x@25", "MenuItem16:0.5x@50", "MenuItem15:0.75x@75", "MenuItem9:1x@100",
+          "MenuItem13:1.25x@125", "MenuItem14:1.5x@150", "MenuItem10:2x@200", "MenuItem12:3x@300",
+          "MenuItem11:4x@400"}},
+        {"PopupMenu2", {"MenuItem37:Save Playlist", "MenuItem38:Load Playlist", "Separator4:-", "MenuItem39:Clear Playlist"}},
+        {"PopupMenu3",
+         {"MenuItem42:Screenshot", "Separator5:-", "MenuItem43:Play", "MenuItem41:Pause", "Separator6:-",
+          "MenuItem40:Fullscreen"}},
+    };
+    for (const auto &m : menus) {
+        const QMenu *menu = Find<QMenu>(m.menu);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Describe(menu->actions()), m.items) << m.menu;
+    }
+    EXPECT_EQ(Describe(Find<QMenuBar>("MainMenu1")->actions()),
+              (QStringList{"MenuItem1>File", "MenuItem24>Video", "MenuItem5>Subtitles", "MenuItem6>Audio",
+                           "MenuItem21>Info", "MenuItem18>Options", "MenuItem17>Help"}));
+
+    EXPECT_FALSE(Find<QAction>("Separator2")->isVisible());
+    EXPECT_TRUE(Find<QAction>("MenuItem45")->isCheckable());
+    EXPECT_FALSE(Find<QAction>("MenuItem45")->isChecked());
+}
+
+TEST(LoopImages, OnePerModeAndOnlyNoLoopIsCrossedOutInRed)
+{
+    auto hasRed = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 128 && c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                    return true;
+            }
+        return false;
+    };
+    QList<QImage> images;
+    for (int mode = 0; mode < LoopModeCount; ++mode) {
+        images << Argb(LoopImage(mode));
+        EXPECT_EQ(images.last().size(), QSize(24, 24));
+    }
+    EXPECT_TRUE(hasRed(images[0]));
+    EXPECT_FALSE(hasRed(images[1]));
+    EXPECT_FALSE(hasRed(images[2]));
+    EXPECT_NE(images[1], images[2]); // the "1" tells the item loop from the playlist loop
+    EXPECT_TRUE(LoopImage(LoopModeCount).isNull());
+    EXPECT_TRUE(LoopImage(-1).isNull());
+}
+
+TEST(RunGuarded, ShowsTheEscapedExceptionAndEndsTheCommand)
+{
+    TScriptedPrompts prompts;
+    EXPECT_TRUE(RunGuarded(prompts, [] { return true; }));
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+
+    EXPECT_FALSE(RunGuarded(prompts, []() -> bool { throw std::runtime_error("Cannot read file /x/y.png"); }));
+    EXPECT_EQ(prompts.Messages, QStringList{"Cannot read file /x/y.png"});
+
+    EXPECT_FALSE(RunGuarded(prompts, []() -> bool { throw 42; }));
+    ASSERT_EQ(prompts.Messages.size(), 2);
+    EXPECT_FALSE(prompts.Messages[1].isEmpty());
+}
