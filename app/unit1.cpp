@@ -214,7 +214,6 @@ void TForm1::FormCreate()
     FCursorParked = false;
     // libmpv draws into the player's own native window; the OpenGL output is not used here.
     mpv->SetRendererMode(rmEmbedding);
-    FPlaylist = QStringList();
     FGridModel->setHorizontalHeaderLabels(QStringLiteral(",Playlist").split(QLatin1Char(',')));
     FShown = false;
 }
@@ -252,7 +251,6 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose()
 {
     SaveSettings();
-    FPlaylist.clear();
 }
 
 void TForm1::MenuItem19Click()
