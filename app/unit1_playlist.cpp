@@ -22,11 +22,11 @@ namespace {
 
 constexpr int kNumberColumnWidth = 40;
 
-// Hands the events of one object to a handler first; the handler returns true to
-// consume an event. Owned by the watched object.
-class TEventHook final : public QObject {
+// Hands the events of one object to a handler first; the handler returns true to take
+// an event (a drop of files), false to let it through. Owned by the watched object.
+class TEventInterceptor final : public QObject {
 public:
-    TEventHook(QObject *watched, std::function<bool(QEvent *)> handler)
+    TEventInterceptor(QObject *watched, std::function<bool(QEvent *)> handler)
         : QObject(watched)
         , FHandler(std::move(handler))
     {
@@ -66,7 +66,7 @@ void TForm1::BindPlaylist()
     ui->SG->setDropIndicatorShown(true);
     SGResize();
 
-    new TEventHook(ui->SG->viewport(), [this](QEvent *event) {
+    new TEventInterceptor(ui->SG->viewport(), [this](QEvent *event) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto *e = static_cast<QMouseEvent *>(event);
@@ -95,7 +95,7 @@ void TForm1::BindPlaylist()
     });
 
     setAcceptDrops(true);
-    new TEventHook(this, [this](QEvent *event) {
+    new TEventInterceptor(this, [this](QEvent *event) {
         if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
             return false;
         auto *e = static_cast<QDropEvent *>(event);
