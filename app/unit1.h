@@ -107,13 +107,44 @@ public:
 
 private:
     void BindOpening();
+    void MenuItem2Click();
+    void MenuItem4Click();
+    void mpvFileLoaded();
+    // Hands the player a link; a second line of it is the item's separate audio stream.
+    void OpenLink(const QString &link);
 
     // ---- Transport and time (unit1_transport.cpp)
 public:
     void UpdatePlayButtons();
+    void ParkCursor();
+    void RestoreCursor();
 
 private:
     void BindTransport();
+    void BtnPlayClick();
+    void BtnStopClick();
+    void BtnMinus10Click();
+    void BtnPlus10Click();
+    void BtnSpeedClick();
+    void MenuSpeedClick(QAction *sender);
+    void BtnSoundClick();
+    void Image1MouseDown(int x);
+    void Image1MouseMove(int x);
+    void Image1MouseUp();
+    void SetVolumeFromSlider(int x);
+    void Panel1MouseDown(int x);
+    void mpvPlay();
+    void mpvPause();
+    void mpvStop();
+    void mpvTimeChanged(qint32 position);
+    void mpvClick();
+    void MenuItem43Click();
+    void MenuItem41Click();
+    void MenuItem42Click();
+    quint32 IdleMilliseconds();
+
+    struct TTransportParts; // the idle clock; defined in unit1_transport.cpp
+    std::shared_ptr<TTransportParts> FTransport;
 
     // ---- Window modes and input (unit1_window.cpp)
 public:
@@ -121,9 +152,25 @@ public:
     void EnterFullscreen();
     void LeaveFullscreen();
     void ToggleFullscreen();
+    // Wanted outer height -> the window's height below caption and menu bar.
+    void SetClientAreaHeight(int height);
+    bool IsStillImage();
 
 private:
     void BindWindow();
+    void BtnFullscreenClick();
+    void mpvDblClick();
+    void MenuItem40Click();
+    void MenuItem45Click();
+    void mpvMouseMove(int y);
+    void FormResize();
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void PasteClipboard();
+    // True for the first widget a key press of this window is delivered to.
+    bool IsFirstKeyReceiver(QObject *receiver) const;
+
+    QRect FNormalGeometry;        // client geometry before fullscreen
+    bool FNormalMaximized = false; // the window was maximised before fullscreen
 
     // ---- Settings (unit1_settings.cpp)
 public:
@@ -171,8 +218,25 @@ private:
     void BindTools();
 
     // ---- Network sources (unit1_network.cpp)
+public:
+    // Runs yt-dlp for a page address: the text it printed, or empty.
+    QString GetYtDlpLink(const QString &pageAddress);
+    // Where yt-dlp is looked for: this folder first, then these folders (empty: PATH).
+    // The program folder and PATH unless a test points elsewhere.
+    void SetYtDlpPlace(const QString &folder, const QStringList &searchPaths, int timeoutMs = 120'000);
+
 private:
     void BindNetwork();
+    // Hooks the URL and Youtube dialogs' OK buttons to this window (once).
+    void BindNetworkDialogs();
+    void MenuItem8Click();
+    void MenuItem44Click();
+    // GetYtDlpLink that tells "could not start" (false, already reported) from an answer.
+    bool RunYtDlpFor(const QString &pageAddress, QString &answer);
+
+    QString FYtDlpFolder;
+    QStringList FYtDlpSearchPaths;
+    int FYtDlpTimeoutMs = 120'000;
 
     // ---- Parts shared by every topic
 private:

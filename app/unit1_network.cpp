@@ -1,8 +1,89 @@
 // Network sources: the URL and Youtube dialogs and yt-dlp.
 #include "app/unit1.h"
 
+#include <QAction>
+#include <QApplication>
+
+#include "app/eventhook.h"
+#include "dialogs/unit3.h"
+#include "dialogs/unit5.h"
+#include "net/ytdlp.h"
+#include "platform/platform.h"
+#include "platform/prompts.h"
 #include "ui_unit1.h"
+
+namespace {
+
+// A busy pointer for as long as a long command runs.
+class TBusyCursor {
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
+
+} // namespace
 
 void TForm1::BindNetwork()
 {
+    FYtDlpFolder = platform::ProgramFolder();
+    connect(ui->MenuItem8, &QAction::triggered, this, [this] { MenuItem8Click(); });
+    connect(ui->MenuItem44, &QAction::triggered, this, [this] { MenuItem44Click(); });
+    // The dialogs are handed over after this window is made, before it is first shown.
+    (new TEventHook(this, {QEvent::Show}, [this](QObject *, QEvent *) { BindNetworkDialogs(); }))->Watch(this);
+}
+
+void TForm1::BindNetworkDialogs()
+{
+    if (TWebDlg *web = FDialogs.WebDlg; web && !web->PlayItem)
+        web->PlayItem = [this](const QString &item) { PlayItem(item); };
+    if (TTubeDlg *tube = FDialogs.TubeDlg; tube && !tube->PlayItem) {
+        tube->RunYtDlp = [this](const QString &page, QString &answer) { return RunYtDlpFor(page, answer); };
+        tube->PlayItem = [this](const QString &item, const QString &link) { PlayItem(item, link); };
+        tube->ShowMessage = [this, tube](const QString &text) { FPrompts.ShowMessage(tube, text); };
+    }
+}
+
+void TForm1::MenuItem8Click()
+{
+    BindNetworkDialogs();
+    ShowPlain(FDialogs.WebDlg);
+}
+
+void TForm1::MenuItem44Click()
+{
+    BindNetworkDialogs();
+    ShowPlain(FDialogs.TubeDlg);
+}
+
+void TForm1::SetYtDlpPlace(const QString &folder, const QStringList &searchPaths, int timeoutMs)
+{
+    FYtDlpFolder = folder;
+    FYtDlpSearchPaths = searchPaths;
+    FYtDlpTimeoutMs = timeoutMs;
+}
+
+QString TForm1::GetYtDlpLink(const QString &pageAddress)
+{
+    QString answer;
+    RunYtDlpFor(pageAddress, answer);
+    return answer;
+}
+
+bool TForm1::RunYtDlpFor(const QString &pageAddress, QString &answer)
+{
+    TYtDlpResult result;
+    {
+        const TBusyCursor busy;
+        result = RunYtDlp(pageAddress, TYtDlpSettings{FYtDlpFolder, FYtDlpSearchPaths, FYtDlpTimeoutMs});
+    }
+    if (!result.StartError.isEmpty()) {
+        FPrompts.ShowMessage(this, QStringLiteral("yt-dlp could not be started: ") + result.StartError);
+        answer.clear();
+        return false;
+    }
+    // A tool that had to be stopped gave no answer: the usual failure follows.
+    answer = result.Text;
+    return true;
 }

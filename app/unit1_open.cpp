@@ -1,16 +1,125 @@
 // Opening media: the one routine through which every item is opened.
 #include "app/unit1.h"
 
+#include <QAction>
+#include <QMenu>
+
+#include "app/itemrules.h"
+#include "app/timetext.h"
+#include "net/ytdlp.h"
+#include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "ui_unit1.h"
 
+namespace {
+
+// Track items are the menu's nameless actions; the designed items have names. The
+// menu's own action (the one that shows it in the menu bar) is not one of its items.
+void FreeNamelessItems(QMenu *menu)
+{
+    const QObjectList owned = menu->children();
+    for (auto it = owned.crbegin(); it != owned.crend(); ++it) {
+        auto *action = qobject_cast<QAction *>(*it);
+        if (action && action != menu->menuAction() && action->objectName().isEmpty())
+            delete action;
+    }
+}
+
+// libmpv's quoting for an option value: the byte length between percent signs, so
+// no character of the value can end it early.
+QString QuotedOptionValue(const QString &value)
+{
+    return QStringLiteral("%%1%").arg(value.toUtf8().size()) + value;
+}
+
+} // namespace
+
 void TForm1::BindOpening()
 {
+    connect(ui->MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
+    connect(ui->MenuItem4, &QAction::triggered, this, [this] { MenuItem4Click(); });
+    mpv->OnFileLoaded = [this](QObject *) { mpvFileLoaded(); };
 }
 
 void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
 {
-    // Minimal form: remember the item as given and hand the player what to open.
+    // A page that cannot be resolved opens nothing, so it changes none of these.
+    const bool wasOpening = FOpening;
+    const bool wasWeb = FIsWeb;
+
+    FOpening = true;
+    FIsWeb = IsWebItem(item);
+    QString link = resolvedLink;
+    if (link.isEmpty() && IsVideoSitePage(item)) {
+        QString answer;
+        const bool ran = RunYtDlpFor(item, answer);
+        if (!ran || !IsGoodYtDlpAnswer(answer)) {
+            if (ran)
+                FPrompts.ShowMessage(this, YtDlpFailureMessage());
+            FOpening = wasOpening;
+            FIsWeb = wasWeb;
+            return;
+        }
+        link = answer;
+    }
+
+    if (link.isEmpty())
+        mpv->OpenMedia(item);
+    else
+        OpenLink(link);
+    // The player drops settings sent before its first open, so they go with every item.
+    mpv->SetVolume(FVolume);
+    mpv->Resume(false);
+    ApplySubtitleStyle();
     FCurrentFile = item;
-    mpv->OpenMedia(resolvedLink.isEmpty() ? item : resolvedLink);
+    FreeNamelessItems(ui->MenuItem5);
+    ui->Separator2->setVisible(true);
+    FreeNamelessItems(ui->MenuItem6);
+    AddToPlaylist(item, false);
+    setWindowTitle(ItemCaption(item, FIsWeb));
+}
+
+void TForm1::OpenLink(const QString &link)
+{
+    const TYtDlpStreams streams = SplitYtDlpAnswer(link);
+    if (streams.Audio.isEmpty()) {
+        mpv->OpenMedia(streams.Media);
+        return;
+    }
+    // Separate video and audio streams: the audio is loaded with the item, so its
+    // track is there when the file has loaded.
+    mpv->Initialize();
+    mpv->Command({QStringLiteral("loadfile"), streams.Media, QStringLiteral("replace"),
+                  QStringLiteral("audio-files-append=") + QuotedOptionValue(streams.Audio)});
+}
+
+void TForm1::MenuItem2Click()
+{
+    const QString file = FPrompts.AskOpenFile(this, TFileDialogSpec{});
+    if (!file.isEmpty())
+        PlayItem(file);
+}
+
+void TForm1::MenuItem4Click()
+{
+    close();
+}
+
+void TForm1::mpvFileLoaded()
+{
+    FPlaying = true;
+    UpdatePlayButtons();
+    FOpening = false;
+    // The duration as the window keeps it: the low 32 bits, signed.
+    FDuration = static_cast<qint32>(mpv->GetDurationMs());
+    ui->TotalTime->setText(TimeText(FDuration));
+    // The new item's tracks first, so the fit can tell a still image.
+    mpv->RefreshTrackList();
+    FitWindowToVideo();
+    for (int i = 0; i <= mpv->TrackListHigh(); ++i)
+        if (mpv->GetTrackTypeName(i) == QLatin1String("Audio"))
+            AddTrackItem(ui->MenuItem6, i);
+    for (int i = 0; i <= mpv->TrackListHigh(); ++i)
+        if (mpv->GetTrackTypeName(i) == QLatin1String("Subtitle"))
+            AddTrackItem(ui->MenuItem5, i);
 }

@@ -1,13 +1,243 @@
 // Transport and time: play, pause, stop, jumps, speed, volume, seek bar and time labels.
 #include "app/unit1.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+
+#include "app/eventhook.h"
+#include "app/timetext.h"
+#include "app/transportmath.h"
+#include "platform/idle.h"
+#include "platform/platform.h"
+#include "player/mpvplayer.h"
 #include "ui_unit1.h"
+
+struct TForm1::TTransportParts {
+    platform::TIdleClock IdleClock;
+};
+
+namespace {
+
+// The slider's drag flag lives in the background image's tag, as the form keeps it.
+constexpr char kTag[] = "Tag";
+constexpr int kDragging = 999;
+// Idle time after which the pointer is moved off the screen during playback.
+constexpr quint32 kParkAfterMs = 5000;
+
+int EventX(QEvent *event)
+{
+    return static_cast<QMouseEvent *>(event)->position().toPoint().x();
+}
+
+} // namespace
 
 void TForm1::BindTransport()
 {
+    FTransport = std::make_shared<TTransportParts>();
+
+    for (QToolButton *play : {ui->BtnPlay, ui->BtnPaused})
+        connect(play, &QToolButton::clicked, this, [this] { BtnPlayClick(); });
+    connect(ui->BtnStop, &QToolButton::clicked, this, [this] { BtnStopClick(); });
+    connect(ui->BtnMinus10, &QToolButton::clicked, this, [this] { BtnMinus10Click(); });
+    connect(ui->BtnPlus10, &QToolButton::clicked, this, [this] { BtnPlus10Click(); });
+    connect(ui->BtnSpeed, &QToolButton::clicked, this, [this] { BtnSpeedClick(); });
+    for (QToolButton *sound : {ui->BtnSound, ui->BtnNoSound})
+        connect(sound, &QToolButton::clicked, this, [this] { BtnSoundClick(); });
+    for (QAction *speed : PopupMenu1->actions())
+        connect(speed, &QAction::triggered, this, [this, speed] { MenuSpeedClick(speed); });
+    connect(ui->MenuItem43, &QAction::triggered, this, [this] { MenuItem43Click(); });
+    connect(ui->MenuItem41, &QAction::triggered, this, [this] { MenuItem41Click(); });
+    connect(ui->MenuItem42, &QAction::triggered, this, [this] { MenuItem42Click(); });
+
+    // Both slider images take the same mouse handlers; so do both seek-bar panels.
+    (new TEventHook(this, {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease},
+                    [this](QObject *, QEvent *event) {
+                        if (event->type() == QEvent::MouseButtonPress)
+                            Image1MouseDown(EventX(event));
+                        else if (event->type() == QEvent::MouseMove)
+                            Image1MouseMove(EventX(event));
+                        else
+                            Image1MouseUp();
+                    }))
+        ->Watch(ui->Image1)
+        ->Watch(ui->Image2);
+    (new TEventHook(this, {QEvent::MouseButtonPress}, [this](QObject *, QEvent *event) { Panel1MouseDown(EventX(event)); }))
+        ->Watch(ui->Panel1)
+        ->Watch(ui->Panel2);
+
+    mpv->OnPlay = [this](QObject *) { mpvPlay(); };
+    mpv->OnPause = [this](QObject *) { mpvPause(); };
+    mpv->OnStop = [this](QObject *) { mpvStop(); };
+    mpv->OnTimeChanged = [this](QObject *, qint32 position) { mpvTimeChanged(position); };
+    mpv->OnClick = [this](QObject *) { mpvClick(); };
 }
 
 void TForm1::UpdatePlayButtons()
 {
-    // Filled in with the transport controls.
+    ui->BtnPaused->setVisible(FPlaying);
+    ui->BtnPlay->setVisible(!FPlaying);
+}
+
+void TForm1::mpvPlay()
+{
+    FPlaying = true;
+    UpdatePlayButtons();
+}
+
+void TForm1::mpvPause()
+{
+    FPlaying = false;
+    UpdatePlayButtons();
+}
+
+void TForm1::mpvStop()
+{
+    FPlaying = false;
+    UpdatePlayButtons();
+}
+
+void TForm1::BtnPlayClick()
+{
+    if (mpv->IsPaused())
+        mpv->Resume(false);
+    else
+        mpv->TogglePause();
+    UpdatePlayButtons();
+}
+
+void TForm1::mpvClick()
+{
+    BtnPlayClick();
+}
+
+void TForm1::MenuItem43Click()
+{
+    mpv->Resume(false);
+}
+
+void TForm1::MenuItem41Click()
+{
+    mpv->TogglePause();
+}
+
+void TForm1::MenuItem42Click()
+{
+    ui->MenuItem47->trigger();
+}
+
+void TForm1::BtnStopClick()
+{
+    // Position label and seek bar follow the next time-changed event.
+    mpv->Stop();
+}
+
+void TForm1::BtnPlus10Click()
+{
+    mpv->SeekMs(10'000, false);
+}
+
+void TForm1::BtnMinus10Click()
+{
+    mpv->SeekMs(JumpTarget(mpv->GetPositionMs(), -10'000), true);
+}
+
+void TForm1::BtnSpeedClick()
+{
+    PopupMenu1->popup(ui->BtnSpeed->mapToGlobal(QPoint(0, ui->BtnSpeed->height())));
+}
+
+void TForm1::MenuSpeedClick(QAction *sender)
+{
+    mpv->SetSpeed(static_cast<quint16>(sender->data().toUInt()));
+}
+
+void TForm1::SetVolumeFromSlider(int x)
+{
+    const int sliderWidth = ui->Image1->width();
+    FVolume = static_cast<quint8>(SliderVolume(x, sliderWidth));
+    mpv->SetVolume(FVolume);
+    ui->Image2->resize(SliderFill(x, sliderWidth), ui->Image2->height());
+    ui->BtnSound->setVisible(FVolume != 0);
+    ui->BtnNoSound->setVisible(FVolume == 0);
+}
+
+void TForm1::Image1MouseDown(int x)
+{
+    SetVolumeFromSlider(x);
+    ui->Image1->setProperty(kTag, kDragging);
+}
+
+void TForm1::Image1MouseMove(int x)
+{
+    if (ui->Image1->property(kTag).toInt() != kDragging)
+        return;
+    SetVolumeFromSlider(x);
+}
+
+void TForm1::Image1MouseUp()
+{
+    ui->Image1->setProperty(kTag, 0);
+}
+
+void TForm1::BtnSoundClick()
+{
+    // Before the first item the player reports 0 for any volume; what the window
+    // set is then the volume in effect.
+    const auto volumeNow = [this](quint8 setByUs) { return mpv->IsInitialized() ? mpv->GetVolume() : setByUs; };
+    // Told by which button is shown, also while the panel is hidden in fullscreen.
+    if (!ui->BtnSound->isHidden()) {
+        FMutedVolume = volumeNow(FVolume);
+        FMutedSliderWidth = static_cast<quint8>(ui->Image2->width());
+        ui->BtnSound->hide();
+        ui->BtnNoSound->show();
+        mpv->SetVolume(0);
+        ui->Image2->resize(0, ui->Image2->height());
+        FVolume = volumeNow(0);
+    } else {
+        ui->BtnSound->show();
+        ui->BtnNoSound->hide();
+        mpv->SetVolume(FMutedVolume);
+        ui->Image2->resize(FMutedSliderWidth, ui->Image2->height());
+        FVolume = volumeNow(FMutedVolume);
+    }
+}
+
+void TForm1::Panel1MouseDown(int x)
+{
+    mpv->SeekMs(SeekBarPosition(x, FDuration, ui->Panel1->width()), true);
+}
+
+void TForm1::mpvTimeChanged(qint32 position)
+{
+    ui->Panel2->resize(SeekBarFill(ui->Panel1->width(), position, FDuration), ui->Panel2->height());
+    ui->CurTime->setText(TimeText(position));
+    if (IdleMilliseconds() <= kParkAfterMs)
+        RestoreCursor();
+    else
+        ParkCursor();
+}
+
+quint32 TForm1::IdleMilliseconds()
+{
+    return FTransport->IdleClock.IdleMilliseconds();
+}
+
+void TForm1::ParkCursor()
+{
+    if (FCursorParked)
+        return;
+    FSavedCursorPos = platform::PointerPosition();
+    FCursorParked = true;
+    // Past the right edge of the primary screen; the system keeps it at the edge.
+    platform::SetPointerPosition(QPoint(platform::GetScreenMetrics().PrimarySize.width() + 10, 0));
+}
+
+void TForm1::RestoreCursor()
+{
+    if (!FCursorParked)
+        return;
+    platform::SetPointerPosition(FSavedCursorPos);
+    FCursorParked = false;
 }

@@ -1,24 +1,259 @@
 // Window modes and input: fullscreen, fit to video, the panel layout, keys and paste.
 #include "app/unit1.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "app/eventhook.h"
+#include "app/itemrules.h"
+#include "app/keytable.h"
+#include "app/windowmath.h"
+#include "dialogs/unit3.h"
+#include "dialogs/unit5.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "player/mpvplayer.h"
 #include "ui_unit1.h"
+#include "ui_unit3.h"
+#include "ui_unit5.h"
 
 void TForm1::BindWindow()
 {
+    connect(ui->BtnFullscreen, &QToolButton::clicked, this, [this] { BtnFullscreenClick(); });
+    connect(ui->MenuItem40, &QAction::triggered, this, [this] { MenuItem40Click(); });
+    connect(ui->MenuItem45, &QAction::triggered, this, [this] { MenuItem45Click(); });
+    mpv->OnDblClick = [this](QObject *) { mpvDblClick(); };
+    mpv->OnMouseMove = [this](QObject *, Qt::KeyboardModifiers, int, int y) { mpvMouseMove(y); };
+
+    (new TEventHook(this, {QEvent::Resize}, [this](QObject *, QEvent *) { FormResize(); }))->Watch(this);
+    // Key preview: the window sees each key before the focused control, which still
+    // gets it afterwards.
+    (new TEventHook(this, {QEvent::KeyPress},
+                    [this](QObject *receiver, QEvent *event) {
+                        if (!IsFirstKeyReceiver(receiver))
+                            return;
+                        const auto *key = static_cast<QKeyEvent *>(event);
+                        FormKeyDown(key->key(), key->modifiers());
+                    }))
+        ->Watch(qApp);
 }
 
-void TForm1::FitWindowToVideo()
+bool TForm1::IsFirstKeyReceiver(QObject *receiver) const
 {
+    // A key goes to the focus widget first and then up its parents; act once.
+    if (!receiver->isWidgetType() || static_cast<QWidget *>(receiver)->window() != this)
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return receiver == this;
+    return receiver == focus;
+}
+
+void TForm1::FormResize()
+{
+    TControlPanelSizes sizes;
+    sizes.TimeLabelWidth = ui->TotalTime->width();
+    sizes.FullscreenWidth = ui->BtnFullscreen->width();
+    sizes.SpeedWidth = ui->BtnSpeed->width();
+    sizes.LoopWidth = ui->BtnLoop->width();
+    sizes.PlaylistWidth = ui->BtnPlaylist->width();
+    sizes.SoundWidth = ui->BtnSound->width();
+    sizes.SliderWidth = ui->Image1->width();
+    const TControlPanelLayout l = LayoutControlPanel(width(), sizes);
+
+    ui->Panel1->setGeometry(l.SeekLeft, ui->Panel1->y(), l.SeekWidth, ui->Panel1->height());
+    ui->BtnFullscreen->move(l.FullscreenLeft, ui->BtnFullscreen->y());
+    ui->BtnSpeed->move(l.SpeedLeft, ui->BtnSpeed->y());
+    ui->BtnLoop->move(l.LoopLeft, ui->BtnLoop->y());
+    ui->BtnPlaylist->move(l.PlaylistLeft, ui->BtnPlaylist->y());
+    ui->BtnSound->move(l.SoundLeft, ui->BtnSound->y());
+    ui->BtnNoSound->move(l.SoundLeft, ui->BtnNoSound->y());
+    ui->Image1->move(l.SliderLeft, ui->Image1->y());
+    ui->Image2->move(l.SliderLeft, ui->Image2->y());
+    ui->TotalTime->move(l.TotalTimeLeft, ui->TotalTime->y());
 }
 
 void TForm1::EnterFullscreen()
 {
+    if (FFullscreen)
+        return;
+    // Taken before anything changes: leaving restores exactly this.
+    const platform::TNormalBounds bounds = platform::NormalBounds(*this);
+    FNormalGeometry = bounds.Geometry;
+    FNormalMaximized = bounds.Maximized;
+    FNormalPos = pos();
+    FNormalSize = QPoint(width(), height() - platform::MenuBarHeight(*this));
+
+    ui->Panel3->hide();
+    ui->StatusBar1->hide();
+    ui->MainMenu1->hide();
+    platform::ShowFullscreen(*this);
+    FFullscreen = true;
 }
 
 void TForm1::LeaveFullscreen()
 {
+    if (!FFullscreen)
+        return;
+    ui->Panel3->show();
+    ui->StatusBar1->show();
+    ui->MainMenu1->show();
+    platform::ShowNormalAgain(*this, {FNormalGeometry, FNormalMaximized});
+    FFullscreen = false;
 }
 
 void TForm1::ToggleFullscreen()
 {
+    if (FFullscreen)
+        LeaveFullscreen();
+    else
+        EnterFullscreen();
+}
+
+void TForm1::BtnFullscreenClick()
+{
+    ToggleFullscreen();
+}
+
+void TForm1::mpvDblClick()
+{
+    ToggleFullscreen();
+}
+
+void TForm1::MenuItem40Click()
+{
+    ui->BtnFullscreen->click();
+}
+
+void TForm1::mpvMouseMove(int y)
+{
+    // Fullscreen is told by the hidden status bar.
+    if (!ui->StatusBar1->isHidden())
+        return;
+    const int windowHeight = height() - (ui->MainMenu1->isHidden() ? 0 : platform::MenuBarHeight(*this));
+    ui->Panel3->setVisible(ShowPanelAtPointer(windowHeight, ui->Panel3->height(), y));
+}
+
+void TForm1::MenuItem45Click()
+{
+    // The action's own check mark has already flipped when it triggers.
+    FFitSize = ui->MenuItem45->isChecked();
+    FitWindowToVideo();
+}
+
+void TForm1::SetClientAreaHeight(int height)
+{
+    const int menuBar = platform::MenuBarHeight(*this);
+    // A main window's menu bar lies inside it, so the window's height includes it.
+    resize(width(), ClientHeightFor(height, platform::CaptionHeight(*this), menuBar) + menuBar);
+}
+
+void TForm1::FitWindowToVideo()
+{
+    // A fullscreen window keeps covering the screen; the next fit after leaving applies.
+    if (!FFitSize || FFullscreen)
+        return;
+    const platform::ScreenMetrics screen = platform::GetScreenMetrics();
+    const int menuBar = platform::MenuBarHeight(*this);
+    if (IsStillImage()) {
+        resize(500, 400 + menuBar);
+        // Centred by the size the window really took.
+        const TWindowPlacement p =
+            CentreWindow(screen.PrimarySize.width(), screen.WorkAreaHeight, width(), height() - menuBar);
+        move(p.Left, p.Top);
+        return;
+    }
+    TFitInput in;
+    in.VideoWidth = mpv->GetVideoWidth();
+    in.VideoHeight = mpv->GetVideoHeight();
+    in.PanelHeight = ui->Panel3->height();
+    in.StatusHeight = ui->StatusBar1->height();
+    in.MenuBarHeight = menuBar;
+    in.ScreenWidth = screen.PrimarySize.width();
+    in.WorkAreaHeight = screen.WorkAreaHeight;
+    const TWindowPlacement p = FitToVideo(in);
+    move(p.Left, p.Top);
+    resize(p.Width, height());
+    SetClientAreaHeight(p.Height);
+}
+
+bool TForm1::IsStillImage()
+{
+    if (mpv->GetFps() < 0.01)
+        return true;
+    QString codec;
+    for (const TMPVPlayerTrackInfo &track : mpv->TrackList()) {
+        if (track.TrackType == 0) {
+            codec = track.Codec.toLower();
+            break;
+        }
+    }
+    return codec == QLatin1String("png") || codec == QLatin1String("jpg") || codec == QLatin1String("jpeg");
+}
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (KeyActionFor(key, modifiers, QApplication::mouseButtons())) {
+    case TKeyAction::Screenshot:
+        ui->MenuItem47->trigger();
+        break;
+    case TKeyAction::EscapeKey:
+        if (FFullscreen)
+            LeaveFullscreen();
+        else
+            close();
+        break;
+    case TKeyAction::ToggleFullscreen:
+        ToggleFullscreen();
+        break;
+    case TKeyAction::PlayPause:
+        if (mpv->IsPaused())
+            mpv->Resume(false);
+        else
+            mpv->TogglePause();
+        break;
+    case TKeyAction::FrameBack:
+        mpv->StepBackward(1);
+        break;
+    case TKeyAction::FrameForward:
+        mpv->StepForward(1);
+        break;
+    case TKeyAction::Paste:
+        PasteClipboard();
+        break;
+    case TKeyAction::None:
+        break;
+    }
+}
+
+void TForm1::PasteClipboard()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    const auto fileExists = [](const QString &path) { return QFileInfo(path).isFile(); };
+    switch (ClassifyPaste(text, fileExists)) {
+    case TPasteAction::VideoSiteDialog:
+        BindNetworkDialogs();
+        if (FDialogs.TubeDlg) {
+            FDialogs.TubeDlg->ui->Edit1->setText(text);
+            ShowPlain(FDialogs.TubeDlg);
+        }
+        break;
+    case TPasteAction::WebDialog:
+        BindNetworkDialogs();
+        if (FDialogs.WebDlg) {
+            FDialogs.WebDlg->ui->Edit1->setText(text);
+            ShowPlain(FDialogs.WebDlg);
+        }
+        break;
+    case TPasteAction::PlayFile:
+        PlayItem(text);
+        break;
+    case TPasteAction::None:
+        break;
+    }
 }

@@ -13,6 +13,16 @@ TWebDlg::TWebDlg(QWidget *parent)
     SetFontHeight(this, 12);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(size());
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 TWebDlg::~TWebDlg() = default;
+
+void TWebDlg::Button1Click()
+{
+    // The text goes as typed; the main window decides what it is.
+    if (PlayItem)
+        PlayItem(ui->Edit1->text());
+    // Closed whatever the open did, also after a failure message.
+    close();
+}

@@ -186,8 +186,8 @@ TEST_F(MainWindow, MissingLibraryIsReportedBeforeTheWindowAndTheWindowStillOpens
 
     Form().show();
     EXPECT_TRUE(Form().isVisible());
-    EXPECT_EQ(Form().windowTitle(), "Corvena Video Player");
     // The command-line item is taken all the same; the player without a library opens nothing.
+    EXPECT_EQ(Form().windowTitle(), "clip.mkv - Corvena Video Player");
     EXPECT_EQ(Form().State().FCurrentFile, "/media/clip.mkv");
     EXPECT_FALSE(Form().Player()->IsInitialized());
     EXPECT_EQ(prompts.Messages.size(), 1);

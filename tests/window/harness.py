@@ -37,6 +37,11 @@ def wait_until(pred, timeout=15.0, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+def is_managed(wid):
+    out = subprocess.run(["xprop", "-id", str(wid), "WM_STATE"], capture_output=True, text=True, timeout=30)
+    return out.returncode == 0 and "WM_STATE(WM_STATE)" in out.stdout
+
+
 def screen_size():
     w, h = xdotool("getdisplaygeometry").split()
     return int(w), int(h)
@@ -77,6 +82,10 @@ class Player:
                 raise AssertionError("player ended early: %s" % self.output())
             out = xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check=False)
             for wid in out.split():
+                # The video panel's native child window carries the program's name too;
+                # only the top-level window is managed by the window manager (WM_STATE).
+                if not is_managed(wid):
+                    continue
                 if TITLE in xdotool("getwindowname", wid, check=False):
                     return wid
             return None
@@ -159,8 +168,9 @@ def parse_xwd(data):
     for y in range(height):
         line = data[offset + y * bytes_per_line: offset + (y + 1) * bytes_per_line]
         row = []
-        # Xvfb reports 24 bits per pixel yet stores 4 bytes for each.
-        step = bytes_per_line // width if width else 4
+        # 32 bits per pixel normally; while the video's own window is mapped xwd
+        # composes a 24-bit image with 3 bytes per pixel (its lines stay padded).
+        step = bpp // 8
         for x in range(width):
             px = line[x * step: x * step + 4] if step >= 3 else b"\0\0\0\0"
             if byte_order == 0:  # LSB first: B G R x

@@ -1,0 +1,17 @@
+#pragma once
+// How the main window reads an item text: web address or local item, video-site
+// page, the window caption, and what a pasted text is.
+#include <QString>
+#include <functional>
+
+// The item begins with "http" (case-sensitive): a web address.
+bool IsWebItem(const QString &item);
+// A web address on the video site, whose stream link yt-dlp has to find.
+bool IsVideoSitePage(const QString &item);
+
+// "clip.mkv - <program>" for a file, "Web Playback - <program>" for a web address.
+QString ItemCaption(const QString &item, bool isWeb);
+
+enum class TPasteAction { None, VideoSiteDialog, WebDialog, PlayFile };
+// The first matching case: video-site text, any text with "http", an existing file.
+TPasteAction ClassifyPaste(const QString &text, const std::function<bool(const QString &)> &fileExists);

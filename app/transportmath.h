@@ -1,0 +1,17 @@
+#pragma once
+// Arithmetic of the volume slider and the seek bar. Every floating-point result is
+// rounded to the nearest integer with ties to even (the default rounding mode).
+#include <QtGlobal>
+
+// Volume in percent for a click at x on a slider of the given width, 0..100.
+int SliderVolume(int x, int sliderWidth);
+// Width of the slider's fill for a pointer at x: x limited to the slider.
+int SliderFill(int x, int sliderWidth);
+
+// Position in milliseconds for a click at x on a seek bar of the given width.
+qint32 SeekBarPosition(int x, qint64 durationMs, int barWidth);
+// Width of the seek bar's fill at a position; 0 while there is no duration.
+int SeekBarFill(int barWidth, qint64 positionMs, qint64 durationMs);
+
+// Target of a relative jump; a jump back never goes before the start.
+qint32 JumpTarget(qint32 positionMs, qint32 deltaMs);

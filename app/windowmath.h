@@ -1,0 +1,61 @@
+#pragma once
+// Window geometry of the main window as plain arithmetic: the control panel's
+// layout on resize, the fit-to-video placement and the fullscreen panel rule.
+// Heights here are client heights without the menu bar unless a name says otherwise.
+#include <QtGlobal>
+
+struct TControlPanelSizes {
+    int TimeLabelWidth = 54;
+    int FullscreenWidth = 32;
+    int SpeedWidth = 32;
+    int LoopWidth = 32;
+    int PlaylistWidth = 32;
+    int SoundWidth = 32;
+    int SliderWidth = 80;
+};
+
+// Left edges (and the seek bar's width) of the controls that follow the right edge.
+struct TControlPanelLayout {
+    int SeekLeft = 0;
+    int SeekWidth = 0;
+    int FullscreenLeft = 0;
+    int SpeedLeft = 0;
+    int LoopLeft = 0;
+    int PlaylistLeft = 0;
+    int SoundLeft = 0; // BtnSound and BtnNoSound
+    int SliderLeft = 0; // Image1 and Image2
+    int TotalTimeLeft = 0;
+};
+
+TControlPanelLayout LayoutControlPanel(int clientWidth, const TControlPanelSizes &sizes = {});
+
+struct TWindowPlacement {
+    int Left = 0;   // outer frame
+    int Top = 0;
+    int Width = 0;  // client area
+    int Height = 0; // see the function that returns it
+};
+
+struct TFitInput {
+    qint64 VideoWidth = 0;
+    qint64 VideoHeight = 0;
+    int PanelHeight = 87;
+    int StatusHeight = 21;
+    int MenuBarHeight = 0;
+    int ScreenWidth = 0;
+    int WorkAreaHeight = 0;
+};
+
+// Window centred on the screen for a video, both sides limited to the screen.
+// Height is the wanted outer height, for SetClientAreaHeight.
+TWindowPlacement FitToVideo(const TFitInput &in);
+
+// Left and top that centre a window of the given client size (still images);
+// Height is that client height.
+TWindowPlacement CentreWindow(int screenWidth, int workAreaHeight, int width, int height);
+
+// Outer height wanted -> client height without the menu bar.
+int ClientHeightFor(int outerHeight, int captionHeight, int menuBarHeight);
+
+// In fullscreen the control panel shows while the pointer is over its strip at the bottom.
+bool ShowPanelAtPointer(int windowHeight, int panelHeight, int pointerY);

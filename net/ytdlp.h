@@ -1,0 +1,49 @@
+#pragma once
+// The video site and the outside tool yt-dlp that turns its page addresses into
+// stream addresses. The tool runs as a child process with a fixed argument list,
+// never through a shell.
+#include <QString>
+#include <QStringList>
+
+// Host names, compared case-sensitively as substrings anywhere in a text.
+inline constexpr QLatin1StringView VideoSiteHost("youtube.com");
+inline constexpr QLatin1StringView VideoSiteShortHost("youtu.be");
+inline constexpr QLatin1StringView VideoMediaHost("googlevideo.com");
+
+// An answer of yt-dlp is good when it points at the site's media servers.
+bool IsGoodYtDlpAnswer(const QString &answer);
+// What the user is told when no good answer came.
+inline QString YtDlpFailureMessage() { return QStringLiteral("Could not get link to the video. Please update yt-dlp"); }
+
+struct TYtDlpSettings {
+    QString ProgramFolder;   // looked at first for "yt-dlp"
+    QStringList SearchPaths; // then these folders; empty means PATH
+    int TimeoutMs = 120'000; // a tool still running then is killed
+};
+
+struct TYtDlpResult {
+    QString Text;         // the printed lines, each followed by CR LF
+    bool Ran = false;     // a process was started
+    bool TimedOut = false;
+    QString StartError;   // the tool exists but could not be started
+};
+
+// The tool to run: "yt-dlp" in the program folder, else on the search path; empty if none.
+QString YtDlpToolPath(const TYtDlpSettings &settings);
+// The exact argument list handed to the tool.
+QStringList YtDlpArguments(const QString &pageAddress);
+// Output bytes as UTF-8 lines (CR LF, LF or CR), each followed by CR LF.
+QString JoinOutputLines(const QByteArray &output);
+
+// Runs the tool for a page address and waits for its end while the window keeps
+// painting (no user input is processed meanwhile). A text beginning with "-" would
+// read as an option, so nothing is run for it.
+TYtDlpResult RunYtDlp(const QString &pageAddress, const TYtDlpSettings &settings);
+
+// The streams of a good answer: the first line is the media address, a second
+// line (separate video and audio streams) is the audio.
+struct TYtDlpStreams {
+    QString Media;
+    QString Audio;
+};
+TYtDlpStreams SplitYtDlpAnswer(const QString &answer);

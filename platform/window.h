@@ -1,0 +1,28 @@
+#pragma once
+// Window metrics and the fullscreen switch of the main window.
+#include <QRect>
+
+class QMainWindow;
+class QWidget;
+
+namespace platform {
+
+// Height the one-line menu bar takes inside the window (0 for a menu shown elsewhere).
+int MenuBarHeight(const QMainWindow &window);
+// Height of the caption and top frame the window manager puts around the window.
+int CaptionHeight(const QWidget &window);
+
+// What fullscreen replaces, so leaving it restores the window exactly.
+struct TNormalBounds {
+    QRect Geometry;       // client geometry before fullscreen
+    bool Maximized = false;
+};
+
+// The bounds to restore after fullscreen; taken before the window changes.
+TNormalBounds NormalBounds(const QWidget &window);
+// Covers the screen, on top of normal windows.
+void ShowFullscreen(QWidget &window);
+// Back to the saved bounds (maximised again if it was), no longer on top.
+void ShowNormalAgain(QWidget &window, const TNormalBounds &bounds);
+
+} // namespace platform

@@ -1,0 +1,230 @@
+// Opening items: what PlayItem sends to the player, the caption, the fields it
+// keeps, the track menus it clears, File > Open and Exit, and the file-loaded handler.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include "formtest.h"
+#include "playlist/playlistmodel.h"
+
+namespace {
+
+struct Opening : FormTest {
+    void PlaceTool(const QString &body)
+    {
+        QFile f(QDir(toolFolder.path()).filePath(QStringLiteral("yt-dlp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        Form().SetYtDlpPlace(toolFolder.path(), {noTools.path()}, 2000);
+    }
+    QTemporaryDir toolFolder;
+};
+
+} // namespace
+
+TEST_F(Opening, CaptionFieldsAndPlayerForEachKindOfItem)
+{
+    struct Case {
+        const char *item;
+        const char *caption;
+        bool web;
+    };
+    const Case cases[] = {
+        {"/media/Movies/clip.mkv", "clip.mkv - Corvena Video Player", false},
+        {"https://example.org/live/index.m3u8", "Web Playback - Corvena Video Player", true},
+        {"/srv/http/show.mkv", "show.mkv - Corvena Video Player", false},
+        {"my http clip.mkv", "my http clip.mkv - Corvena Video Player", false},
+    };
+    for (const Case &c : cases) {
+        fake.ClearCalls();
+        Form().PlayItem(QString::fromUtf8(c.item));
+        EXPECT_EQ(Form().windowTitle().toStdString(), c.caption);
+        EXPECT_EQ(State().FCurrentFile, c.item);
+        EXPECT_EQ(State().FIsWeb, c.web) << c.item;
+        EXPECT_TRUE(State().FOpening);
+        // Direct addresses go to the player as they are, without yt-dlp.
+        EXPECT_EQ(Loadfiles(), QStringList{QStringLiteral("mpv_command(loadfile,%1)").arg(c.item)});
+    }
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+}
+
+TEST_F(Opening, VolumeAndResumeFollowTheOpenForEveryItem)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    QStringList calls = fake.Calls();
+    const int load = calls.indexOf("mpv_command(loadfile,/media/a.mkv)");
+    const int volume = calls.indexOf("mpv_set_property(volume,int64=70)");
+    ASSERT_GE(load, 0);
+    EXPECT_GT(volume, load);
+
+    // A paused player starts playing the new item.
+    fake.SetProperty("pause", "yes");
+    fake.ClearCalls();
+    Form().PlayItem(QStringLiteral("/media/b.mkv"));
+    calls = fake.Calls();
+    EXPECT_TRUE(calls.contains("mpv_set_property(pause,flag=0)")) << calls.join('\n').toStdString();
+    EXPECT_TRUE(State().FPlaying);
+    EXPECT_TRUE(Find<QToolButton>("BtnPaused")->isVisibleTo(&Form()));
+}
+
+TEST_F(Opening, SameFileTwiceRestartsItWithoutASecondRow)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    EXPECT_EQ(Loadfiles().size(), 2);
+    EXPECT_EQ(State().FPlaylist->Items(), QStringList{"/media/a.mkv"});
+}
+
+TEST_F(Opening, ResolvedLinkGoesToThePlayerAndThePageEverywhereElse)
+{
+    const QString page = QStringLiteral("https://www.youtube.com/watch?v=abc");
+    Form().PlayItem(page, QStringLiteral("https://r1.googlevideo.com/v?x=1\r\n"));
+    // The link's line break is not part of the address.
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://r1.googlevideo.com/v?x=1)"});
+    EXPECT_EQ(State().FCurrentFile, page);
+    EXPECT_EQ(Form().windowTitle(), "Web Playback - Corvena Video Player");
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+}
+
+TEST_F(Opening, SeparateAudioStreamIsLoadedWithTheItem)
+{
+    const QString audio = QStringLiteral("https://a.googlevideo.com/audio?sparams=a,b:c&n=%2C");
+    Form().PlayItem(QStringLiteral("https://youtu.be/abc"),
+                    QStringLiteral("https://a.googlevideo.com/video\r\n") + audio + QStringLiteral("\r\n"));
+    // Quoted by its byte length, so commas and colons in the address stay in it.
+    EXPECT_EQ(Loadfiles(), QStringList{QStringLiteral("mpv_command(loadfile,https://a.googlevideo.com/video,replace,"
+                                                      "audio-files-append=%%1%%2)")
+                                           .arg(audio.toUtf8().size())
+                                           .arg(audio)});
+    EXPECT_EQ(State().FCurrentFile, "https://youtu.be/abc");
+}
+
+TEST_F(Opening, UnresolvablePageChangesNothing)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Loaded();
+    fake.ClearCalls();
+    ASSERT_FALSE(State().FOpening);
+
+    // No yt-dlp anywhere.
+    Form().PlayItem(QStringLiteral("https://www.youtube.com/watch?v=abc"));
+    EXPECT_EQ(prompts.Messages, QStringList{"Could not get link to the video. Please update yt-dlp"});
+    EXPECT_TRUE(Loadfiles().isEmpty());
+    EXPECT_TRUE(fake.CallsStartingWith("mpv_set_property").isEmpty());
+    EXPECT_EQ(State().FCurrentFile, "/media/a.mkv");
+    EXPECT_EQ(Form().windowTitle(), "a.mkv - Corvena Video Player");
+    EXPECT_FALSE(State().FOpening);
+    EXPECT_FALSE(State().FIsWeb);
+}
+
+TEST_F(Opening, PageIsResolvedByTheToolAndTheLinkIsNeverKept)
+{
+    PlaceTool(QStringLiteral("echo https://r3.googlevideo.com/videoplayback?id=7"));
+    const QString page = QStringLiteral("https://www.youtube.com/watch?v=abc");
+    Form().PlayItem(page);
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://r3.googlevideo.com/videoplayback?id=7)"});
+    EXPECT_EQ(State().FCurrentFile, page);
+    EXPECT_TRUE(State().FIsWeb);
+
+    // A bad answer and a tool that never ends both count as failures.
+    for (const char *body : {"echo https://example.org/not-media", "exec sleep 60"}) {
+        prompts.Messages.clear();
+        fake.ClearCalls();
+        PlaceTool(QString::fromLatin1(body));
+        Form().PlayItem(QStringLiteral("https://youtu.be/other"));
+        EXPECT_EQ(prompts.Messages, QStringList{"Could not get link to the video. Please update yt-dlp"}) << body;
+        EXPECT_TRUE(Loadfiles().isEmpty()) << body;
+        EXPECT_EQ(State().FCurrentFile, page) << body;
+    }
+}
+
+TEST_F(Opening, ToolThatCannotStartIsReportedOnce)
+{
+    PlaceTool(QStringLiteral("echo https://r3.googlevideo.com/x"));
+    QFile::setPermissions(QDir(toolFolder.path()).filePath(QStringLiteral("yt-dlp")), QFileDevice::ReadOwner);
+    Form().PlayItem(QStringLiteral("https://www.youtube.com/watch?v=abc"));
+    ASSERT_EQ(prompts.Messages.size(), 1);
+    EXPECT_TRUE(prompts.Messages[0].startsWith("yt-dlp could not be started: ")) << prompts.Messages[0].toStdString();
+    EXPECT_TRUE(Loadfiles().isEmpty());
+}
+
+TEST_F(Opening, TrackMenusLoseOnlyTheirRunTimeItems)
+{
+    QMenu *subtitles = Find<QMenu>("MenuItem5");
+    QMenu *audio = Find<QMenu>("MenuItem6");
+    QAction *separator = Find<QAction>("Separator2");
+    for (QMenu *menu : {subtitles, audio})
+        for (int i = 0; i < 3; ++i)
+            menu->addAction(new QAction(QStringLiteral("track %1").arg(i), menu));
+    const int designedSubtitleItems = 2; // "Load from file" and its separator
+
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    EXPECT_EQ(subtitles->actions().size(), designedSubtitleItems);
+    EXPECT_EQ(subtitles->actions().at(0)->objectName(), "MenuItem7");
+    EXPECT_TRUE(separator->isVisible());
+    EXPECT_TRUE(audio->actions().isEmpty());
+    // The menus themselves are still in the menu bar.
+    EXPECT_TRUE(subtitles->menuAction()->isVisible());
+    EXPECT_TRUE(audio->menuAction()->isVisible());
+}
+
+TEST_F(Opening, LoadedItemShowsItsDurationAndPlays)
+{
+    struct Case {
+        const char *duration;
+        const char *text;
+        qint64 field;
+    };
+    const Case cases[] = {
+        {"3725.4", "01:02:05", 3725400},
+        {nullptr, "00:00:00", 0}, // a live stream has no duration
+        {"90061", "01:01:01", 90061000}, // more than a day wraps the hours
+    };
+    for (const Case &c : cases) {
+        Form().PlayItem(QStringLiteral("/media/a.mkv"));
+        Loaded(c.duration);
+        EXPECT_EQ(Find<QLabel>("TotalTime")->text().toStdString(), c.text);
+        EXPECT_EQ(State().FDuration, c.field);
+        EXPECT_FALSE(State().FOpening);
+        EXPECT_TRUE(State().FPlaying);
+        EXPECT_TRUE(Find<QToolButton>("BtnPaused")->isVisibleTo(&Form()));
+        EXPECT_FALSE(Find<QToolButton>("BtnPlay")->isVisibleTo(&Form()));
+    }
+}
+
+TEST_F(Opening, EndOfTheReplacedItemDoesNotAdvance)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Loaded();
+    Form().PlayItem(QStringLiteral("/media/b.mkv"));
+    fake.ClearCalls();
+    fake.QueueEndFile(MPV_END_FILE_REASON_STOP);
+    Deliver();
+    EXPECT_TRUE(State().FOpening);
+    EXPECT_TRUE(Loadfiles().isEmpty());
+    EXPECT_EQ(State().FCurrentFile, "/media/b.mkv");
+}
+
+TEST_F(Opening, FileOpenAndExit)
+{
+    Form().show();
+    // Cancelled: nothing happens.
+    Find<QAction>("MenuItem2")->trigger();
+    EXPECT_TRUE(Loadfiles().isEmpty());
+
+    prompts.OpenAnswers << QStringLiteral("/media/chosen.mkv");
+    Find<QAction>("MenuItem2")->trigger();
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,/media/chosen.mkv)"});
+    EXPECT_EQ(Form().windowTitle(), "chosen.mkv - Corvena Video Player");
+    ASSERT_EQ(prompts.AskedSpecs.size(), 2);
+    EXPECT_TRUE(prompts.AskedSpecs[1].Filter.isEmpty());
+
+    Find<QAction>("MenuItem4")->trigger();
+    EXPECT_FALSE(Form().isVisible());
+}

@@ -1,0 +1,242 @@
+// The control panel against the fake libmpv: play and pause, stop, jumps, speed,
+// the volume slider and mute, the seek bar and the position label.
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include "formtest.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct Transport : FormTest {
+    QToolButton *play = nullptr;
+    QToolButton *paused = nullptr;
+    QLabel *image1 = nullptr;
+    QLabel *image2 = nullptr;
+    QToolButton *sound = nullptr;
+    QToolButton *noSound = nullptr;
+
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        Form().show();
+        play = Find<QToolButton>("BtnPlay");
+        paused = Find<QToolButton>("BtnPaused");
+        image1 = Find<QLabel>("Image1");
+        image2 = Find<QLabel>("Image2");
+        sound = Find<QToolButton>("BtnSound");
+        noSound = Find<QToolButton>("BtnNoSound");
+    }
+
+    void Open(const char *duration = "4")
+    {
+        Form().PlayItem(QStringLiteral("/media/a.mkv"));
+        Loaded(duration);
+        fake.SetProperty("pause", "no");
+        fake.ClearCalls();
+    }
+
+    QString Prop(const char *name)
+    {
+        const QStringList sets = fake.CallsStartingWith(QStringLiteral("mpv_set_property(%1,").arg(QLatin1String(name)));
+        return sets.isEmpty() ? QString() : sets.last();
+    }
+};
+
+} // namespace
+
+TEST_F(Transport, PlayButtonVideoClickAndContextMenuToggle)
+{
+    Open();
+    ASSERT_TRUE(paused->isVisible());
+
+    paused->click(); // playing: pauses
+    EXPECT_EQ(Prop("pause"), "mpv_set_property(pause,flag=1)");
+    EXPECT_FALSE(State().FPlaying);
+    EXPECT_TRUE(play->isVisible());
+    EXPECT_FALSE(paused->isVisible());
+
+    Mpv().OnClick(&Mpv()); // a click on the video does the same
+    EXPECT_EQ(Prop("pause"), "mpv_set_property(pause,flag=0)");
+    EXPECT_TRUE(paused->isVisible());
+
+    // "Play" on a playing item does nothing; "Pause" on a paused one resumes.
+    fake.ClearCalls();
+    Find<QAction>("MenuItem43")->trigger();
+    EXPECT_TRUE(Prop("pause").isEmpty());
+    Find<QAction>("MenuItem41")->trigger();
+    EXPECT_EQ(Prop("pause"), "mpv_set_property(pause,flag=1)");
+    Find<QAction>("MenuItem41")->trigger();
+    EXPECT_EQ(Prop("pause"), "mpv_set_property(pause,flag=0)");
+    EXPECT_TRUE(State().FPlaying);
+
+    // Stop pauses and rewinds; the labels wait for the next time change.
+    Find<QLabel>("CurTime")->setText(QStringLiteral("00:00:03"));
+    Find<QToolButton>("BtnStop")->click();
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=0)");
+    EXPECT_FALSE(State().FPlaying);
+    EXPECT_TRUE(play->isVisible());
+    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "00:00:03");
+}
+
+TEST_F(Transport, JumpsAndSpeeds)
+{
+    Open("100");
+    fake.SetProperty("time-pos", "25");
+    Find<QToolButton>("BtnPlus10")->click();
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=35)");
+    fake.SetProperty("time-pos", "25");
+    Find<QToolButton>("BtnMinus10")->click();
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=15)");
+    // Near the start the jump back stops at 0.
+    fake.SetProperty("time-pos", "4");
+    Find<QToolButton>("BtnMinus10")->click();
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=0)");
+
+    const std::pair<const char *, const char *> speeds[] = {
+        {"MenuSpeed", "0.25"}, {"MenuItem16", "0.5"}, {"MenuItem15", "0.75"}, {"MenuItem9", "1"},  {"MenuItem13", "1.25"},
+        {"MenuItem14", "1.5"}, {"MenuItem10", "2"},   {"MenuItem12", "3"},    {"MenuItem11", "4"},
+    };
+    for (const auto &[name, value] : speeds) {
+        Find<QAction>(name)->trigger();
+        EXPECT_EQ(Prop("speed"), QStringLiteral("mpv_set_property(speed,double=%1)").arg(QLatin1String(value))) << name;
+    }
+
+    // The speed menu opens just below the button's left edge.
+    Form().move(0, 0);
+    QToolButton *speedButton = Find<QToolButton>("BtnSpeed");
+    speedButton->click();
+    QMenu *menu = Find<QMenu>("PopupMenu1");
+    ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->pos(), speedButton->mapToGlobal(QPoint(0, speedButton->height())));
+    menu->hide();
+}
+
+TEST_F(Transport, VolumeSliderClicksAndDragsWithinItsEnds)
+{
+    Open();
+    ASSERT_EQ(image1->width(), 80);
+    struct Step {
+        QEvent::Type type;
+        int x;
+        int volume;
+        int fill;
+    };
+    const Step steps[] = {
+        {QEvent::MouseButtonPress, 40, 50, 40},
+        {QEvent::MouseMove, 200, 100, 80}, // past the right end
+        {QEvent::MouseMove, -30, 0, 0},    // past the left end
+        {QEvent::MouseMove, 20, 25, 20},
+    };
+    for (const Step &s : steps) {
+        SendMouse(image1, s.type, s.x);
+        EXPECT_EQ(State().FVolume, s.volume) << s.x;
+        EXPECT_EQ(Prop("volume"), QStringLiteral("mpv_set_property(volume,int64=%1)").arg(s.volume)) << s.x;
+        EXPECT_EQ(image2->width(), s.fill) << s.x;
+        EXPECT_EQ(sound->isVisible(), s.volume != 0) << s.x;
+        EXPECT_EQ(noSound->isVisible(), s.volume == 0) << s.x;
+    }
+    // Released: moving the pointer changes nothing; the fill image takes clicks too.
+    SendMouse(image1, QEvent::MouseButtonRelease, 20);
+    SendMouse(image1, QEvent::MouseMove, 70);
+    EXPECT_EQ(State().FVolume, 25);
+    SendMouse(image2, QEvent::MouseButtonPress, 10);
+    EXPECT_EQ(State().FVolume, 12); // 12.5 % rounds to the even neighbour
+}
+
+TEST_F(Transport, MuteThenUnmuteRestoresVolumeAndFill)
+{
+    Open();
+    SendMouse(image1, QEvent::MouseButtonPress, 60);
+    SendMouse(image1, QEvent::MouseButtonRelease, 60);
+    ASSERT_EQ(State().FVolume, 75);
+
+    sound->click();
+    EXPECT_EQ(Prop("volume"), "mpv_set_property(volume,int64=0)");
+    EXPECT_EQ(State().FVolume, 0);
+    EXPECT_EQ(image2->width(), 0);
+    EXPECT_TRUE(noSound->isVisible());
+    EXPECT_FALSE(sound->isVisible());
+
+    noSound->click();
+    EXPECT_EQ(Prop("volume"), "mpv_set_property(volume,int64=75)");
+    EXPECT_EQ(State().FVolume, 75);
+    EXPECT_EQ(image2->width(), 60);
+    EXPECT_TRUE(sound->isVisible());
+
+    // Dragging while muted sets the new volume and does not bring the old one back.
+    sound->click();
+    SendMouse(image1, QEvent::MouseButtonPress, 8);
+    SendMouse(image1, QEvent::MouseButtonRelease, 8);
+    EXPECT_EQ(State().FVolume, 10);
+    EXPECT_TRUE(sound->isVisible());
+    EXPECT_EQ(image2->width(), 8);
+}
+
+TEST_F(Transport, MuteBeforeTheFirstItemKeepsTheVolume)
+{
+    image2->resize(56, image2->height());
+    sound->click();
+    EXPECT_EQ(State().FVolume, 0);
+    EXPECT_EQ(State().FMutedVolume, 70);
+    noSound->click();
+    EXPECT_EQ(State().FVolume, 70);
+    EXPECT_EQ(image2->width(), 56);
+    // The next item gets the user's volume, not silence.
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    EXPECT_EQ(Prop("volume"), "mpv_set_property(volume,int64=70)");
+}
+
+TEST_F(Transport, SeekBarClickAndTimeChanges)
+{
+    Open("7200"); // two hours
+    QFrame *track = Find<QFrame>("Panel1");
+    QFrame *fill = Find<QFrame>("Panel2");
+    const int w = track->width(); // follows the time labels' width
+    ASSERT_EQ(w % 4, 0);
+
+    SendMouse(track, QEvent::MouseButtonPress, w / 2);
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=3600)");
+    SendMouse(fill, QEvent::MouseButtonPress, w / 4);
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=1800)");
+
+    Mpv().OnTimeChanged(&Mpv(), 3600000);
+    EXPECT_EQ(fill->width(), w / 2);
+    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "01:00:00");
+    Mpv().OnTimeChanged(&Mpv(), 3725400);
+    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "01:02:05");
+}
+
+TEST_F(Transport, NothingLoadedSeeksToZeroAndDrawsNoFill)
+{
+    Form().PlayItem(QStringLiteral("/media/live"));
+    Loaded(nullptr);
+    fake.ClearCalls();
+    SendMouse(Find<QFrame>("Panel1"), QEvent::MouseButtonPress, 200);
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=0)");
+    Mpv().OnTimeChanged(&Mpv(), 59999);
+    EXPECT_EQ(Find<QFrame>("Panel2")->width(), 0);
+    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "00:00:59");
+}
+
+TEST_F(Transport, PointerIsParkedOnceAndRestoredToItsPlace)
+{
+    platform::SetPointerPosition(QPoint(100, 120));
+    Form().ParkCursor();
+    EXPECT_TRUE(State().FCursorParked);
+    EXPECT_EQ(State().FSavedCursorPos, QPoint(100, 120));
+    const QPoint parked = platform::PointerPosition();
+    EXPECT_GE(parked.x(), platform::GetScreenMetrics().PrimarySize.width() - 1);
+    // Parking again keeps the first saved place.
+    Form().ParkCursor();
+    EXPECT_EQ(State().FSavedCursorPos, QPoint(100, 120));
+
+    Form().RestoreCursor();
+    EXPECT_FALSE(State().FCursorParked);
+    EXPECT_EQ(platform::PointerPosition(), QPoint(100, 120));
+    Form().RestoreCursor();
+    EXPECT_EQ(platform::PointerPosition(), QPoint(100, 120));
+}

@@ -1,0 +1,69 @@
+// Volume slider, seek bar and jump arithmetic, and the time texts.
+#include <gtest/gtest.h>
+
+#include "app/timetext.h"
+#include "app/transportmath.h"
+
+TEST(VolumeSlider, ClickAndDragAcrossBothEnds)
+{
+    struct Case {
+        int x, wantVolume, wantFill;
+    };
+    const Case cases[] = {
+        {40, 50, 40}, {80, 100, 80}, {0, 0, 0}, {200, 100, 80}, {-30, 0, 0}, {1, 1, 1}, {79, 99, 79},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SliderVolume(c.x, 80), c.wantVolume) << c.x;
+        EXPECT_EQ(SliderFill(c.x, 80), c.wantFill) << c.x;
+    }
+    // Ties go to the even neighbour, not away from zero.
+    EXPECT_EQ(SliderVolume(1, 200), 0);
+    EXPECT_EQ(SliderVolume(3, 200), 2);
+    EXPECT_EQ(SliderVolume(5, 200), 2);
+    EXPECT_EQ(SliderVolume(10, 0), 0);
+}
+
+TEST(SeekBar, ClickMapsToPositionAndBack)
+{
+    const qint64 twoHours = 2 * 3600 * 1000;
+    EXPECT_EQ(SeekBarPosition(230, twoHours, 460), 3600000);
+    EXPECT_EQ(SeekBarPosition(0, twoHours, 460), 0);
+    EXPECT_EQ(SeekBarPosition(100, 0, 460), 0); // nothing loaded seeks to 0
+    // 1 px of 4 on a 2 ms item is 0.5 ms: ties to even.
+    EXPECT_EQ(SeekBarPosition(1, 2, 4), 0);
+    EXPECT_EQ(SeekBarPosition(3, 2, 4), 2);
+    EXPECT_EQ(SeekBarPosition(5, 0, 0), 0);
+
+    EXPECT_EQ(SeekBarFill(460, 3600000, twoHours), 230);
+    EXPECT_EQ(SeekBarFill(460, 123456, 0), 0);
+    EXPECT_EQ(SeekBarFill(3, 1, 2), 2);  // 1.5 -> 2
+    EXPECT_EQ(SeekBarFill(5, 1, 2), 2);  // 2.5 -> 2
+    EXPECT_EQ(SeekBarFill(460, 100, -5), 0); // a nonsense duration draws no fill
+}
+
+TEST(Jumps, BackNeverBeforeTheStart)
+{
+    EXPECT_EQ(JumpTarget(25000, -10000), 15000);
+    EXPECT_EQ(JumpTarget(4000, -10000), 0);
+    EXPECT_EQ(JumpTarget(4000, 10000), 14000);
+    EXPECT_EQ(JumpTarget(2147480000, 10000), 2147483647);
+}
+
+TEST(TimeText, Cases)
+{
+    struct Case {
+        qint64 ms;
+        const char *want;
+    };
+    const Case cases[] = {
+        {0, "00:00:00"},
+        {3725400, "01:02:05"},
+        {59999, "00:00:59"},
+        {86399999, "23:59:59"},
+        {86400000, "00:00:00"},                   // wraps after 24 hours
+        {25LL * 3600000 + 61000, "01:01:01"},     // 25 h 1 min 1 s
+        {-61000, "00:01:01"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TimeText(c.ms).toStdString(), c.want) << c.ms;
+}

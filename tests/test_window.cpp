@@ -1,0 +1,314 @@
+// Window modes and input against the fake libmpv: the control-panel layout,
+// fullscreen, the sliding panel, fit to video, the keyboard table and paste.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QWindow>
+
+#include "dialogs/unit3.h"
+#include "dialogs/unit5.h"
+#include "formtest.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+
+namespace {
+
+struct Window : FormTest {
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        Form().show();
+        QCoreApplication::processEvents();
+    }
+
+    // A key press as the window system delivers it: to the focused control first.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != &Form())
+            target = &Form();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(target, &event);
+    }
+
+    int MenuBar() { return platform::MenuBarHeight(Form()); }
+
+    // Loads an item with these media properties and tracks.
+    void LoadVideo(const char *width, const char *height, const char *fps, const char *codec)
+    {
+        fake.SetProperty("width", width);
+        fake.SetProperty("height", height);
+        fake.SetProperty("container-fps", fps);
+        fake.AddTrack((std::string("id=1;type=video;codec=") + codec).c_str());
+        Form().PlayItem(QStringLiteral("/media/v.mkv"));
+        Loaded();
+    }
+};
+
+} // namespace
+
+TEST_F(Window, ControlPanelFollowsTheWidth)
+{
+    // The time labels size themselves to their text; 54 px as designed.
+    const int label = Find<QLabel>("TotalTime")->width();
+    struct Case {
+        int width;
+        int right[5]; // fullscreen, speed, loop, playlist, sound
+        int slider;
+    };
+    const Case cases[] = {
+        {600, {560, 520, 480, 440, 400}, 312},
+        {480, {440, 400, 360, 320, 280}, 192},
+    };
+    const char *buttons[] = {"BtnFullscreen", "BtnSpeed", "BtnLoop", "BtnPlaylist", "BtnSound"};
+    for (const Case &c : cases) {
+        Form().resize(c.width, Form().height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Form().width(), c.width);
+        EXPECT_EQ(Find<QFrame>("Panel1")->x(), label + 16) << c.width;
+        EXPECT_EQ(Find<QFrame>("Panel1")->width(), c.width - 2 * (label + 16)) << c.width;
+        EXPECT_EQ(Find<QLabel>("TotalTime")->x(), c.width - label - 8) << c.width;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Find<QToolButton>(buttons[i])->x(), c.right[i]) << c.width << buttons[i];
+        EXPECT_EQ(Find<QToolButton>("BtnNoSound")->x(), c.right[4]);
+        EXPECT_EQ(Find<QLabel>("Image1")->x(), c.slider);
+        EXPECT_EQ(Find<QLabel>("Image2")->x(), c.slider);
+        // The left-hand controls keep their places.
+        EXPECT_EQ(Find<QToolButton>("BtnPlay")->x(), 12);
+        EXPECT_EQ(Find<QToolButton>("BtnNext")->x(), 168);
+        EXPECT_EQ(Find<QLabel>("CurTime")->x(), 12);
+    }
+}
+
+TEST_F(Window, FullscreenAndBackRestoresEverything)
+{
+    Form().setGeometry(120, 90, 640, 470);
+    QCoreApplication::processEvents();
+    const QRect before = Form().geometry();
+    QFrame *panel = Find<QFrame>("Panel3");
+    QStatusBar *status = Find<QStatusBar>("StatusBar1");
+    QMenuBar *menu = Find<QMenuBar>("MainMenu1");
+
+    Key(Qt::Key_F);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(State().FFullscreen);
+    EXPECT_TRUE(Form().isFullScreen());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(Form().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(State().FNormalPos, Form().State().FNormalPos);
+
+    // Resize window does not move a fullscreen window.
+    const QRect full = Form().geometry();
+    Find<QAction>("MenuItem45")->trigger();
+    EXPECT_TRUE(State().FFitSize);
+    EXPECT_EQ(Form().geometry(), full);
+
+    Key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(State().FFullscreen);
+    EXPECT_TRUE(Form().isVisible()) << "Escape in fullscreen only leaves it";
+    EXPECT_EQ(Form().geometry(), before);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(Form().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    // The status bar is below the control panel again.
+    EXPECT_GE(status->mapTo(&Form(), QPoint(0, 0)).y(), panel->mapTo(&Form(), QPoint(0, panel->height())).y());
+}
+
+TEST_F(Window, EveryRouteTogglesFullscreen)
+{
+    Find<QToolButton>("BtnFullscreen")->click();
+    EXPECT_TRUE(State().FFullscreen);
+    Mpv().OnDblClick(&Mpv());
+    EXPECT_FALSE(State().FFullscreen);
+    Find<QAction>("MenuItem40")->trigger();
+    EXPECT_TRUE(State().FFullscreen);
+    // The hidden panel's button still works from the video's menu.
+    Find<QAction>("MenuItem40")->trigger();
+    EXPECT_FALSE(State().FFullscreen);
+}
+
+TEST_F(FormTest, FullscreenBeforeTheFirstShowing)
+{
+    // As the settings may ask while the window is being shown the first time.
+    Form().EnterFullscreen();
+    Form().show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form().isFullScreen());
+    EXPECT_TRUE(Form().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    Form().LeaveFullscreen();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Form().isFullScreen());
+    EXPECT_FALSE(Form().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(Form().findChild<QMenuBar *>(QStringLiteral("MainMenu1"))->isVisible());
+}
+
+TEST_F(Window, MaximisedWindowComesBackMaximised)
+{
+    Form().showMaximized();
+    QCoreApplication::processEvents();
+    if (!Form().isMaximized())
+        GTEST_SKIP() << "this platform plugin does not maximise";
+    Form().EnterFullscreen();
+    Form().LeaveFullscreen();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form().isMaximized());
+}
+
+TEST_F(Window, PanelSlidesInAtTheBottomInFullscreenOnly)
+{
+    QFrame *panel = Find<QFrame>("Panel3");
+    Mpv().OnMouseMove(&Mpv(), Qt::NoModifier, 10, 5);
+    EXPECT_TRUE(panel->isVisible()) << "the normal window never hides it";
+
+    Form().EnterFullscreen();
+    QCoreApplication::processEvents();
+    const int h = Form().height();
+    Mpv().OnMouseMove(&Mpv(), Qt::NoModifier, 10, h - 10);
+    EXPECT_TRUE(panel->isVisible());
+    Mpv().OnMouseMove(&Mpv(), Qt::NoModifier, 10, h - 87);
+    EXPECT_FALSE(panel->isVisible());
+    Form().LeaveFullscreen();
+}
+
+TEST_F(Window, ResizeWindowFitsEachVideo)
+{
+    const platform::ScreenMetrics screen = platform::GetScreenMetrics();
+    const int sw = screen.PrimarySize.width();
+    const int wa = screen.WorkAreaHeight;
+
+    // Nothing loaded counts as a still picture: 500 x 400, centred in the work area.
+    Find<QAction>("MenuItem45")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(State().FFitSize);
+    EXPECT_EQ(Form().width(), 500);
+    EXPECT_EQ(Form().height() - MenuBar(), 400);
+    EXPECT_EQ(Form().pos(), QPoint((sw - 500) / 2, (wa - 400) / 2));
+
+    // Too big for the screen: as wide as the screen, at its left edge.
+    LoadVideo("4000", "3000", "25", "h264");
+    EXPECT_EQ(Form().width(), sw);
+    EXPECT_EQ(Form().x(), 0);
+    EXPECT_LE(Form().height(), wa);
+
+    // Small: the minimum width holds, placed by the video's own width.
+    fake.Reset();
+    LoadVideo("320", "240", "25", "h264");
+    EXPECT_EQ(Form().width(), 480);
+    EXPECT_EQ(Form().x(), (sw - 320) / 2);
+
+    // A PNG with a frame rate is still a picture; the new track list decides.
+    fake.Reset();
+    LoadVideo("320", "240", "25", "png");
+    EXPECT_EQ(Form().width(), 500);
+    EXPECT_EQ(Form().height() - MenuBar(), 400);
+
+    // Switched off: the window stays as it is.
+    Find<QAction>("MenuItem45")->trigger();
+    EXPECT_FALSE(State().FFitSize);
+    EXPECT_FALSE(Find<QAction>("MenuItem45")->isChecked());
+    fake.Reset();
+    LoadVideo("320", "240", "25", "h264");
+    EXPECT_EQ(Form().width(), 500);
+}
+
+TEST_F(Window, SetClientAreaHeightTakesCaptionAndMenuBarOff)
+{
+    Form().SetClientAreaHeight(700);
+    EXPECT_EQ(Form().height() - MenuBar(), 700 - platform::CaptionHeight(Form()) - MenuBar());
+}
+
+TEST_F(Window, KeysReachTheWindowOnceWhateverHasFocus)
+{
+    int screenshots = 0;
+    QObject::connect(Find<QAction>("MenuItem47"), &QAction::triggered, [&] { ++screenshots; });
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(screenshots, 0);
+    Key(Qt::Key_S);
+    EXPECT_EQ(screenshots, 1);
+
+    // With the grid focused, F still toggles exactly once.
+    QTableView *grid = Find<QTableView>("SG");
+    grid->show();
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    Key(Qt::Key_F);
+    EXPECT_TRUE(State().FFullscreen);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(State().FFullscreen);
+
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Loaded();
+    fake.SetProperty("pause", "no");
+    fake.ClearCalls();
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(fake.Calls().contains("mpv_set_property(pause,flag=1)"));
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(fake.Calls().contains("mpv_set_property(pause,flag=0)"));
+    Key(Qt::Key_Comma);
+    Key(Qt::Key_Period);
+    EXPECT_TRUE(fake.Calls().contains("mpv_command(frame-back-step)"));
+    EXPECT_TRUE(fake.Calls().contains("mpv_command(frame-step)"));
+
+    // Keys of other windows are theirs.
+    forms.WebDlg->show();
+    QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier);
+    QCoreApplication::sendEvent(Child<QLineEdit>(forms.WebDlg.get(), "Edit1"), &f);
+    EXPECT_FALSE(State().FFullscreen);
+}
+
+TEST_F(Window, EscapeInTheNormalWindowCloses)
+{
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Form().isVisible());
+}
+
+TEST_F(Window, PasteOpensTheRightDialogOrTheFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pasted.mkv"));
+    QFile(file).open(QIODevice::WriteOnly);
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("https://www.youtube.com/watch?v=abc"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(forms.TubeDlg->isVisible());
+    EXPECT_EQ(Child<QLineEdit>(forms.TubeDlg.get(), "Edit1")->text(), "https://www.youtube.com/watch?v=abc");
+    EXPECT_FALSE(forms.WebDlg->isVisible());
+    EXPECT_TRUE(Loadfiles().isEmpty()) << "nothing opens before OK";
+    forms.TubeDlg->hide();
+
+    // The short link goes to the URL dialog.
+    clipboard->setText(QStringLiteral("https://youtu.be/abc"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(forms.WebDlg->isVisible());
+    EXPECT_FALSE(forms.TubeDlg->isVisible());
+    EXPECT_EQ(Child<QLineEdit>(forms.WebDlg.get(), "Edit1")->text(), "https://youtu.be/abc");
+    forms.WebDlg->hide();
+
+    clipboard->setText(file);
+    Key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile," + file + ")"});
+    EXPECT_EQ(State().FCurrentFile, file);
+
+    fake.ClearCalls();
+    for (const QString &text : {dir.filePath(QStringLiteral("missing.mkv")), dir.path(), QString()}) {
+        clipboard->setText(text);
+        Key(Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(Loadfiles().isEmpty());
+    EXPECT_FALSE(forms.WebDlg->isVisible());
+    EXPECT_FALSE(forms.TubeDlg->isVisible());
+}

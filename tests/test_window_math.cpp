@@ -1,0 +1,81 @@
+// The main window's geometry arithmetic: control-panel layout, fit to video and
+// the fullscreen panel strip.
+#include <gtest/gtest.h>
+
+#include "app/windowmath.h"
+
+TEST(ControlPanelLayout, DesignedAndMinimumWidths)
+{
+    const TControlPanelLayout at600 = LayoutControlPanel(600);
+    EXPECT_EQ(at600.SeekLeft, 70);
+    EXPECT_EQ(at600.SeekWidth, 460);
+    EXPECT_EQ(at600.FullscreenLeft, 560);
+    EXPECT_EQ(at600.SpeedLeft, 520);
+    EXPECT_EQ(at600.LoopLeft, 480);
+    EXPECT_EQ(at600.PlaylistLeft, 440);
+    EXPECT_EQ(at600.SoundLeft, 400);
+    EXPECT_EQ(at600.SliderLeft, 312);
+    EXPECT_EQ(at600.TotalTimeLeft, 538);
+
+    // At the minimum width the right-hand controls keep their order 8 px apart.
+    const TControlPanelLayout at480 = LayoutControlPanel(480);
+    EXPECT_EQ(at480.SeekWidth, 340);
+    const int lefts[] = {at480.SliderLeft, at480.SoundLeft, at480.PlaylistLeft, at480.LoopLeft,
+                         at480.SpeedLeft, at480.FullscreenLeft};
+    const int widths[] = {80, 32, 32, 32, 32, 32};
+    for (int i = 0; i + 1 < 6; ++i)
+        EXPECT_EQ(lefts[i] + widths[i] + 8, lefts[i + 1]) << i;
+    EXPECT_EQ(at480.FullscreenLeft + 32 + 8, 480);
+    EXPECT_EQ(at480.TotalTimeLeft, 418);
+}
+
+TEST(FitToVideo, Cases)
+{
+    struct Case {
+        const char *name;
+        qint64 vw, vh;
+        int screenW, workH, menu;
+        TWindowPlacement want;
+    };
+    const Case cases[] = {
+        // Too big for the screen: full width at left 0, height limited to the work area.
+        {"1920x1080 on 1366x768", 1920, 1080, 1366, 768, 25, {0, 0, 1366, 768}},
+        {"1920x1080 with a panel", 1920, 1080, 1366, 738, 25, {0, 0, 1366, 738}},
+        // Small video: placed from its own size; the window's minimum size does the rest.
+        {"320x240", 320, 240, 1366, 768, 25, {523, 197, 320, 373}},
+        {"nothing loaded", 0, 0, 1366, 768, 25, {683, 317, 0, 133}},
+    };
+    for (const Case &c : cases) {
+        TFitInput in;
+        in.VideoWidth = c.vw;
+        in.VideoHeight = c.vh;
+        in.ScreenWidth = c.screenW;
+        in.WorkAreaHeight = c.workH;
+        in.MenuBarHeight = c.menu;
+        const TWindowPlacement p = FitToVideo(in);
+        EXPECT_EQ(p.Left, c.want.Left) << c.name;
+        EXPECT_EQ(p.Top, c.want.Top) << c.name;
+        EXPECT_EQ(p.Width, c.want.Width) << c.name;
+        EXPECT_EQ(p.Height, c.want.Height) << c.name;
+    }
+}
+
+TEST(FitToVideo, StillImageWindowIsCentredInTheWorkArea)
+{
+    // The wanted outer height loses caption and menu bar to become the client height.
+    EXPECT_EQ(ClientHeightFor(768, 20, 25), 723);
+
+    const TWindowPlacement p = CentreWindow(1366, 738, 500, 400);
+    EXPECT_EQ(p.Left, 433);
+    EXPECT_EQ(p.Top, 169);
+    // Truncating halves, also when the window is larger than the screen.
+    EXPECT_EQ(CentreWindow(1366, 300, 500, 401).Top, -50);
+}
+
+TEST(FullscreenPanel, ShowsOnlyOverTheBottomStrip)
+{
+    EXPECT_FALSE(ShowPanelAtPointer(768, 87, 681));
+    EXPECT_TRUE(ShowPanelAtPointer(768, 87, 682));
+    EXPECT_TRUE(ShowPanelAtPointer(768, 87, 767));
+    EXPECT_FALSE(ShowPanelAtPointer(768, 87, 0));
+}

@@ -1,0 +1,140 @@
+// The URL and Youtube dialogs: what their OK buttons hand to the main window, with
+// a stand-in yt-dlp in a temporary program folder.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "dialogs/unit3.h"
+#include "dialogs/unit5.h"
+#include "formtest.h"
+
+namespace {
+
+struct Dialogs : FormTest {
+    QTemporaryDir toolFolder;
+
+    void PlaceTool(const QString &answer)
+    {
+        QFile f(QDir(toolFolder.path()).filePath(QStringLiteral("yt-dlp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nprintf '%2'\n").arg(RunsFile(), answer).toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        Form().SetYtDlpPlace(toolFolder.path(), {noTools.path()});
+    }
+    QString RunsFile() const { return QDir(toolFolder.path()).filePath(QStringLiteral("runs")); }
+    int Runs() const
+    {
+        QFile f(RunsFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    }
+
+    TTubeDlg &Tube()
+    {
+        Find<QAction>("MenuItem44")->trigger();
+        return *forms.TubeDlg;
+    }
+    TWebDlg &Web()
+    {
+        Find<QAction>("MenuItem8")->trigger();
+        return *forms.WebDlg;
+    }
+};
+
+const char kFailure[] = "Could not get link to the video. Please update yt-dlp";
+
+} // namespace
+
+TEST_F(Dialogs, MenuItemsShowTheDialogs)
+{
+    EXPECT_TRUE(Tube().isVisible());
+    EXPECT_TRUE(Web().isVisible());
+    EXPECT_FALSE(Child<QPushButton>(forms.WebDlg.get(), "Button1")->isDefault());
+    EXPECT_FALSE(Child<QPushButton>(forms.TubeDlg.get(), "Button1")->isDefault());
+}
+
+TEST_F(Dialogs, TubeOkPlaysThePageWithTheToolsLink)
+{
+    PlaceTool(QStringLiteral("https://r2.googlevideo.com/videoplayback?x=1\\n"));
+    TTubeDlg &tube = Tube();
+    const QString page = QStringLiteral("https://www.youtube.com/watch?v=abc");
+    Child<QLineEdit>(&tube, "Edit1")->setText(page);
+    Child<QPushButton>(&tube, "Button1")->click();
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+    EXPECT_FALSE(tube.isVisible());
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://r2.googlevideo.com/videoplayback?x=1)"});
+    EXPECT_EQ(State().FCurrentFile, page);
+    EXPECT_EQ(Form().windowTitle(), "Web Playback - Corvena Video Player");
+    // PlayItem does not ask the tool a second time.
+    EXPECT_EQ(Runs(), 1);
+}
+
+TEST_F(Dialogs, TubeTextWithoutHttpStillGoesToTheTool)
+{
+    PlaceTool(QStringLiteral("https://r2.googlevideo.com/v\\n"));
+    TTubeDlg &tube = Tube();
+    Child<QLineEdit>(&tube, "Edit1")->setText(QStringLiteral("www.youtube.com/watch?v=abc"));
+    Child<QPushButton>(&tube, "Button1")->click();
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://r2.googlevideo.com/v)"});
+    EXPECT_EQ(Form().windowTitle(), "watch?v=abc - Corvena Video Player");
+}
+
+TEST_F(Dialogs, TubeFailuresKeepTheDialogOpen)
+{
+    struct Case {
+        const char *name;
+        const char *answer; // nullptr: no tool
+        const char *text;
+        int runs;
+    };
+    const Case cases[] = {
+        {"no tool", nullptr, "https://www.youtube.com/watch?v=abc", 0},
+        {"bad answer", "https://example.org/page\\n", "https://www.youtube.com/watch?v=abc", 1},
+        {"option-like text", "https://r2.googlevideo.com/v\\n", "--version", 0},
+    };
+    for (const Case &c : cases) {
+        prompts.Messages.clear();
+        QFile::remove(RunsFile());
+        if (c.answer)
+            PlaceTool(QString::fromLatin1(c.answer));
+        TTubeDlg &tube = Tube();
+        Child<QLineEdit>(&tube, "Edit1")->setText(QString::fromLatin1(c.text));
+        Child<QPushButton>(&tube, "Button1")->click();
+        EXPECT_EQ(prompts.Messages, QStringList{kFailure}) << c.name;
+        EXPECT_TRUE(tube.isVisible()) << c.name;
+        EXPECT_EQ(Child<QLineEdit>(&tube, "Edit1")->text(), c.text) << c.name;
+        EXPECT_EQ(Runs(), c.runs) << c.name;
+        EXPECT_TRUE(Loadfiles().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(Dialogs, WebOkPlaysTheTextAndClosesEvenAfterAFailure)
+{
+    TWebDlg &web = Web();
+    Child<QLineEdit>(&web, "Edit1")->setText(QStringLiteral("https://example.org/live/index.m3u8"));
+    Child<QPushButton>(&web, "Button1")->click();
+    EXPECT_FALSE(web.isVisible());
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://example.org/live/index.m3u8)"});
+    EXPECT_EQ(Form().windowTitle(), "Web Playback - Corvena Video Player");
+
+    // A video-site page is resolved by PlayItem; without the tool it fails, and the dialog still closes.
+    fake.ClearCalls();
+    Child<QLineEdit>(&Web(), "Edit1")->setText(QStringLiteral("https://youtu.be/abc"));
+    Child<QPushButton>(&web, "Button1")->click();
+    EXPECT_EQ(prompts.Messages, QStringList{kFailure});
+    EXPECT_FALSE(web.isVisible());
+    EXPECT_TRUE(Loadfiles().isEmpty());
+}
+
+TEST_F(Dialogs, OkReachesTheMainWindowHoweverTheDialogWasShown)
+{
+    Form().show();
+    forms.WebDlg->show();
+    Child<QLineEdit>(forms.WebDlg.get(), "Edit1")->setText(QStringLiteral("/media/typed.mkv"));
+    Child<QPushButton>(forms.WebDlg.get(), "Button1")->click();
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,/media/typed.mkv)"});
+    EXPECT_FALSE(forms.WebDlg->isVisible());
+}
