@@ -27,6 +27,7 @@ int main(int argc, char **argv)
 
     const TForm1Context context{prompts, QString(), arguments, platform::PlayerOptions()};
     TAppForms forms = CreateAppForms(context);
+    forms.Form1->SetConfigFile(platform::ConfigFilePath());
     QApplication::setWindowIcon(forms.Form1->windowIcon());
     // Closing the main window ends the program, even with a dialog still open.
     QObject::connect(forms.Form1.get(), &TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

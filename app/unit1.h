@@ -14,6 +14,7 @@
 
 #include "app/glyphs.h"
 
+class QAction;
 class QMenu;
 class QStandardItemModel;
 class TMPVPlayer;
@@ -176,9 +177,14 @@ private:
 public:
     void LoadSettings();
     void SaveSettings();
+    // config.ini read at the first showing and written at close; empty: none at all.
+    void SetConfigFile(const QString &path) { FConfigFile = path; }
 
 private:
     void BindSettings();
+    // Hands the settings dialog what it needs of this window (the dialogs exist from now on).
+    void BindConfigDialog();
+    QString FConfigFile;
 
     // ---- Playlist (unit1_playlist.cpp)
 public:
@@ -206,12 +212,15 @@ private:
 
     // ---- Tracks and subtitles (unit1_tracks.cpp)
 public:
+    // Sends the settings dialog's subtitle font, size and colour to the player.
     void ApplySubtitleStyle();
     // Appends the item for track trackIndex to the "Audio" or "Subtitles" menu.
     void AddTrackItem(QMenu *menu, int trackIndex);
 
 private:
     void BindTracks();
+    void TrackItemClick(QAction *sender);
+    void MenuItem7Click();
 
     // ---- Media tools (unit1_tools.cpp)
 private:

@@ -1,16 +1,118 @@
 // Settings: config.ini is read at the first showing and written at close.
 #include "app/unit1.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "app/inifile.h"
+#include "app/settings.h"
+#include "dialogs/unit4.h"
+#include "platform/platform.h"
+#include "platform/prompts.h"
+#include "player/mpvplayer.h"
+#include "playlist/tracks.h"
 #include "ui_unit1.h"
+#include "ui_unit4.h"
 
 void TForm1::BindSettings()
 {
 }
 
+void TForm1::BindConfigDialog()
+{
+    TConfigDlg *dlg = FDialogs.ConfigDlg;
+    if (!dlg)
+        return;
+    dlg->Prompts = &FPrompts;
+    dlg->OnSubtitleFontChanged = [this] { ApplySubtitleStyle(); };
+}
+
 void TForm1::LoadSettings()
 {
+    BindConfigDialog();
+    TConfigDlg *dlg = FDialogs.ConfigDlg;
+
+    // A missing or unreadable file reads as empty: every key takes its default.
+    TIniFile ini;
+    if (!FConfigFile.isEmpty())
+        if (std::optional<TIniFile> loaded = LoadIniFile(FConfigFile))
+            ini = std::move(*loaded);
+    const TSettings s = ReadSettings(ini);
+
+    if (dlg) {
+        TFontChoice font = dlg->SubtitleFont();
+        font.Font.setPointSize(s.SubtitleSize);
+        font.Font.setFamily(s.SubtitleName);
+        font.Color = ColorFromBgr(s.SubtitleColor);
+        dlg->SetSubtitleFont(font);
+        dlg->SetRadioGroup1ItemIndex(s.ScreenshotLocation);
+        dlg->ui->Edit1->setText(s.ScreenshotPath);
+        dlg->ui->CheckBox1->setChecked(s.SaveSize);
+    }
+    if (s.SaveSize) {
+        // The client area's bounds, as they are written. A position given to move() means
+        // the frame once the frame is known and the client area before, so it would creep
+        // by the frame's size from run to run on some platforms.
+        setGeometry(s.Left, s.Top, s.Width, s.Height);
+        if (s.Fullscreen)
+            EnterFullscreen();
+        if (dlg)
+            dlg->ui->CheckBox2->setChecked(s.Fullscreen);
+    }
+    FVolume = quint8(s.Volume);
+    ui->MenuItem45->setChecked(s.FitSize);
+    FFitSize = ui->MenuItem45->isChecked();
+    const bool startsFullscreen = dlg && dlg->ui->CheckBox2->isChecked();
+    if (!startsFullscreen && ui->MenuItem45->isChecked())
+        setGeometry(QRect(CentredPosition(platform::GetScreenMetrics().PrimarySize, size()), size()));
+    mpv->SetVolume(FVolume);
+    ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
+    ui->BtnSound->setVisible(FVolume != 0);
+    ui->BtnNoSound->setVisible(FVolume == 0);
+    FLoopMode = quint8(s.Loop);
+    ui->BtnLoop->setIcon(QIcon(ImageList1.at(FLoopMode)));
+    ui->BtnLoop->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
+    ApplySubtitleStyle();
 }
 
 void TForm1::SaveSettings()
 {
+    if (FConfigFile.isEmpty())
+        return;
+    const auto fail = [this](const QString &reason) {
+        FPrompts.ShowMessage(this, QStringLiteral("Could not save the settings to %1: %2").arg(FConfigFile, reason));
+    };
+    // Read afresh: keys and sections that belong to others stay as they are now.
+    QString error;
+    std::optional<TIniFile> ini = LoadIniFile(FConfigFile, &error);
+    if (!ini) {
+        fail(error);
+        return;
+    }
+
+    TSettings s;
+    if (const TConfigDlg *dlg = FDialogs.ConfigDlg) {
+        const TFontChoice &font = dlg->SubtitleFont();
+        s.SubtitleSize = font.Font.pointSize();
+        s.SubtitleName = font.Font.family();
+        s.SubtitleColor = BgrFromColor(font.Color);
+        s.ScreenshotLocation = dlg->RadioGroup1ItemIndex();
+        s.ScreenshotPath = dlg->ui->Edit1->text();
+        s.SaveSize = dlg->ui->CheckBox1->isChecked();
+        s.Fullscreen = dlg->ui->CheckBox2->isChecked();
+    }
+    // A maximised window stores the bounds it returns to; fullscreen stores the screen.
+    const bool maximised = windowState().testFlag(Qt::WindowMaximized) && !windowState().testFlag(Qt::WindowFullScreen);
+    const QRect bounds = maximised ? normalGeometry() : geometry();
+    s.Left = bounds.x();
+    s.Top = bounds.y();
+    s.Width = bounds.width();
+    s.Height = bounds.height();
+    s.FitSize = ui->MenuItem45->isChecked();
+    s.Volume = FVolume;
+    s.Loop = FLoopMode;
+
+    WriteSettings(*ini, s);
+    if (!SaveIniFile(*ini, FConfigFile, &error))
+        fail(error);
 }

@@ -1,18 +1,47 @@
 // Tracks and subtitles: the audio and subtitle menus and the subtitle style.
 #include "app/unit1.h"
 
+#include <QAction>
+#include <QMenu>
+
+#include "dialogs/unit4.h"
+#include "platform/prompts.h"
+#include "player/mpvplayer.h"
+#include "playlist/tracks.h"
 #include "ui_unit1.h"
 
 void TForm1::BindTracks()
 {
+    connect(ui->MenuItem7, &QAction::triggered, this, [this] { MenuItem7Click(); });
 }
 
 void TForm1::ApplySubtitleStyle()
 {
+    if (!FDialogs.ConfigDlg)
+        return;
+    const TFontChoice &font = FDialogs.ConfigDlg->SubtitleFont();
+    // Each option is sent on its own: one that libmpv rejects leaves the others in force.
+    for (const QString &option : SubtitleStyleOptions(font.Font.family(), font.Font.pointSize(), BgrFromColor(font.Color)))
+        mpv->SetOption(option);
 }
 
 void TForm1::AddTrackItem(QMenu *menu, int trackIndex)
 {
-    Q_UNUSED(menu);
-    Q_UNUSED(trackIndex);
+    // Audio items select their track as subtitle items do, so the audio language can be switched.
+    QAction *item = AppendTrackItem(menu, trackIndex, mpv->GetTrackTitle(trackIndex));
+    connect(item, &QAction::triggered, this, [this, item] { TrackItemClick(item); });
+}
+
+void TForm1::TrackItemClick(QAction *sender)
+{
+    mpv->SelectTrack(TrackItemIndex(sender));
+    CheckTrackItem(sender);
+}
+
+void TForm1::MenuItem7Click()
+{
+    const QString file = FPrompts.AskOpenFile(this, TFileDialogSpec{});
+    if (file.isEmpty())
+        return;
+    mpv->AddTrack(2, file);
 }

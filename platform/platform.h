@@ -19,6 +19,12 @@ void AfterApplicationCreated();
 // Folder of the running executable.
 QString ProgramFolder();
 
+// Full path of config.ini: beside the program when config.ini is there or the program
+// folder is writable (portable use), else in the user's configuration folder.
+QString ConfigFilePath();
+// The folder choice of ConfigFilePath for a given program folder and user folder.
+QString ChooseConfigFolder(const QString &programFolder, const QString &userFolder);
+
 // libmpv options this platform needs so the video stays in our window and input
 // over the video reaches our handlers.
 QStringList PlayerOptions();

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
@@ -31,6 +32,22 @@ void AfterApplicationCreated()
 QString ProgramFolder()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+QString ChooseConfigFolder(const QString &programFolder, const QString &userFolder)
+{
+    const QFileInfo folder(programFolder);
+    if (QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("config.ini")))
+        || (folder.isDir() && folder.isWritable()))
+        return programFolder;
+    return userFolder;
+}
+
+QString ConfigFilePath()
+{
+    const QString folder = ChooseConfigFolder(
+        ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return QDir(folder).filePath(QStringLiteral("config.ini"));
 }
 
 QStringList PlayerOptions()

@@ -1,6 +1,13 @@
 #include "platform/prompts.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -51,13 +58,52 @@ QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogSpec &spec)
     return dlg.selectedFiles().first();
 }
 
-std::optional<QFont> TQtPrompts::AskFont(QWidget *parent, const QFont &initial)
+// Qt's font dialog has no colour choice; this one adds it below the font choice.
+std::optional<TFontChoice> TQtPrompts::AskFont(QWidget *parent, const TFontChoice &initial)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok)
+    QDialog dlg(parent);
+    dlg.setWindowTitle(QStringLiteral("Font"));
+    auto *layout = new QVBoxLayout(&dlg);
+    auto *fonts = new QFontDialog(initial.Font, &dlg);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    layout->addWidget(fonts);
+    // Escape or Return inside the embedded font dialog ends the whole dialog.
+    QObject::connect(fonts, &QDialog::finished, &dlg, &QDialog::done);
+
+    QColor color = initial.Color.isValid() ? initial.Color : QColor(Qt::black);
+    auto *row = new QHBoxLayout;
+    auto *colorButton = new QPushButton(QStringLiteral("Colour..."), &dlg);
+    auto *swatch = new QLabel(&dlg);
+    swatch->setFixedSize(48, 20);
+    swatch->setFrameShape(QFrame::Box);
+    swatch->setAutoFillBackground(true);
+    const auto showColor = [swatch, &color] {
+        QPalette pal = swatch->palette();
+        pal.setColor(QPalette::Window, color);
+        swatch->setPalette(pal);
+    };
+    showColor();
+    QObject::connect(colorButton, &QPushButton::clicked, &dlg, [&] {
+        const QColor chosen = QColorDialog::getColor(color, &dlg);
+        if (chosen.isValid()) {
+            color = chosen;
+            showColor();
+        }
+    });
+    row->addWidget(colorButton);
+    row->addWidget(swatch);
+    row->addStretch();
+    layout->addLayout(row);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return font;
+    return TFontChoice{fonts->currentFont(), color};
 }
 
 void TScriptedPrompts::ShowMessage(QWidget *, const QString &text)
@@ -77,7 +123,8 @@ QString TScriptedPrompts::AskSaveFile(QWidget *, const TFileDialogSpec &spec)
     return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
 }
 
-std::optional<QFont> TScriptedPrompts::AskFont(QWidget *, const QFont &)
+std::optional<TFontChoice> TScriptedPrompts::AskFont(QWidget *, const TFontChoice &initial)
 {
+    AskedFonts << initial;
     return FontAnswer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Every modal question the program asks goes through this interface, so tests can
 // answer from a script and never block on a modal window.
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,12 @@ struct TFileDialogSpec {
     QString InitialName;
 };
 
+// A font with its colour, as the font dialog chooses them.
+struct TFontChoice {
+    QFont Font;
+    QColor Color;
+};
+
 class TPrompts {
 public:
     virtual ~TPrompts() = default;
@@ -21,7 +28,8 @@ public:
     // Empty text when the user cancels.
     virtual QString AskOpenFile(QWidget *parent, const TFileDialogSpec &spec) = 0;
     virtual QString AskSaveFile(QWidget *parent, const TFileDialogSpec &spec) = 0;
-    virtual std::optional<QFont> AskFont(QWidget *parent, const QFont &initial) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) = 0;
 };
 
 // Real dialogs.
@@ -30,7 +38,7 @@ public:
     void ShowMessage(QWidget *parent, const QString &text) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogSpec &spec) override;
     QString AskSaveFile(QWidget *parent, const TFileDialogSpec &spec) override;
-    std::optional<QFont> AskFont(QWidget *parent, const QFont &initial) override;
+    std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
 };
 
 // Answers from queues and records every message; for tests.
@@ -39,13 +47,14 @@ public:
     QStringList Messages;
     QStringList OpenAnswers;
     QStringList SaveAnswers;
-    std::optional<QFont> FontAnswer;
+    std::optional<TFontChoice> FontAnswer;
+    QList<TFontChoice> AskedFonts; // the starting choice of each font dialog
     QList<TFileDialogSpec> AskedSpecs;
 
     void ShowMessage(QWidget *parent, const QString &text) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogSpec &spec) override;
     QString AskSaveFile(QWidget *parent, const TFileDialogSpec &spec) override;
-    std::optional<QFont> AskFont(QWidget *parent, const QFont &initial) override;
+    std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
 };
 
 // "Corvena Playlist .CVL|*.cvl" -> "Corvena Playlist .CVL (*.cvl)"

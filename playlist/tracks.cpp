@@ -1,0 +1,75 @@
+#include "playlist/tracks.h"
+
+#include <QAction>
+#include <QMenu>
+
+QString SubtitleColorText(quint32 bgr)
+{
+    const QString h = QStringLiteral("%1").arg(bgr & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("FF") + h.mid(4, 2) + h.mid(2, 2) + h.mid(0, 2);
+}
+
+QStringList SubtitleStyleOptions(const QString &fontName, int pointSize, quint32 bgr)
+{
+    return {
+        QStringLiteral("sub-ass-override=force"),
+        QStringLiteral("sub-color=#") + SubtitleColorText(bgr),
+        QStringLiteral("sub-shadow-color=#000000"),
+        QStringLiteral("sub-font=") + fontName,
+        QStringLiteral("sub-bold=yes"),
+        QStringLiteral("sub-font-size=") + QString::number(qint64(pointSize) * 2),
+        QStringLiteral("sub-pos=95"),
+    };
+}
+
+quint32 BgrFromColor(const QColor &color)
+{
+    const QColor c = color.toRgb();
+    return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
+}
+
+QColor ColorFromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QAction *AppendTrackItem(QMenu *menu, int trackIndex, const QString &caption)
+{
+    auto *item = new QAction(caption, menu);
+    item->setCheckable(true);
+    item->setData(trackIndex);
+    menu->addAction(item);
+    return item;
+}
+
+QList<QAction *> TrackItems(const QMenu *menu)
+{
+    QList<QAction *> items;
+    for (QAction *a : menu->actions())
+        if (a->parent() == menu && a->objectName().isEmpty() && !a->isSeparator() && !a->menu())
+            items << a;
+    return items;
+}
+
+void RemoveTrackItems(QMenu *menu)
+{
+    for (QAction *a : TrackItems(menu))
+        delete a; // removes itself from the menu
+}
+
+int TrackItemIndex(const QAction *item)
+{
+    bool ok = false;
+    const int index = item->data().toInt(&ok);
+    return ok ? index : -1;
+}
+
+void CheckTrackItem(QAction *item)
+{
+    const auto *menu = qobject_cast<const QMenu *>(item->parent());
+    if (menu)
+        for (QAction *a : TrackItems(menu))
+            if (a != item)
+                a->setChecked(false);
+    item->setChecked(true);
+}

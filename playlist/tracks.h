@@ -1,0 +1,31 @@
+#pragma once
+// Track menus and the subtitle style. Track items are nameless, checkable actions owned
+// by the menu that shows them, with their track index as data; the designed items of a
+// menu have object names, which is how the two are told apart.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+
+// libmpv's colour text, alpha first ("FFRRGGBB"), of a 24-bit colour whose low byte is red.
+QString SubtitleColorText(quint32 bgr);
+// The options that set the subtitle style, in the order they are sent.
+QStringList SubtitleStyleOptions(const QString &fontName, int pointSize, quint32 bgr);
+
+// A colour as the settings file keeps it (low byte red) and back.
+quint32 BgrFromColor(const QColor &color);
+QColor ColorFromBgr(quint32 bgr);
+
+// Appends an unchecked track item carrying trackIndex; the menu owns it.
+QAction *AppendTrackItem(QMenu *menu, int trackIndex, const QString &caption);
+// The track items of a menu, in menu order.
+QList<QAction *> TrackItems(const QMenu *menu);
+// Frees the track items of a menu; its designed items stay.
+void RemoveTrackItems(QMenu *menu);
+// Track index of an item, -1 for an item that carries none.
+int TrackItemIndex(const QAction *item);
+// Puts the check mark on item and takes it off every other track item of its menu.
+void CheckTrackItem(QAction *item);

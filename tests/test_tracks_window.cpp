@@ -1,0 +1,267 @@
+// The track menus, "Load from file", the subtitle style and the font preview of the
+// settings dialog, checked against what reaches the fake libmpv.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "app/appforms.h"
+#include "platform/prompts.h"
+#include "player/mpvplayer.h"
+#include "playlist/tracks.h"
+#include "testsupport.h"
+#include "dialogs/unit4.h"
+
+namespace {
+
+struct TracksWindow : ::testing::Test {
+    TFakeMpv fake;
+    TScriptedPrompts prompts;
+    TAppForms forms;
+
+    void SetUp() override
+    {
+        forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, 96});
+        forms.Form1->show(); // loads the defaults (no config file)
+    }
+
+    // Opens an item, which gives the player its libmpv handle.
+    void Open()
+    {
+        forms.Form1->PlayItem(QStringLiteral("/media/a.mkv"));
+        ASSERT_TRUE(forms.Form1->Player()->IsInitialized());
+        fake.ClearCalls();
+    }
+
+    QStringList SubOptions() const { return fake.CallsStartingWith(QStringLiteral("mpv_set_option_string(sub")); }
+    QMenu *Menu(const char *name) { return forms.Form1->findChild<QMenu *>(QString::fromLatin1(name)); }
+    QAction *Action(const char *name) { return forms.Form1->findChild<QAction *>(QString::fromLatin1(name)); }
+    TConfigDlg &Dlg() { return *forms.ConfigDlg; }
+
+    // What the file-loaded handler does: audio items first, then subtitle items.
+    void BuildTrackMenus()
+    {
+        TMPVPlayer *mpv = forms.Form1->Player();
+        mpv->RefreshTrackList();
+        for (int i = 0; i <= mpv->TrackListHigh(); ++i)
+            if (mpv->GetTrackTypeName(i) == "Audio")
+                forms.Form1->AddTrackItem(Menu("MenuItem6"), i);
+        for (int i = 0; i <= mpv->TrackListHigh(); ++i)
+            if (mpv->GetTrackTypeName(i) == "Subtitle")
+                forms.Form1->AddTrackItem(Menu("MenuItem5"), i);
+    }
+};
+
+QFont Font(const char *family, int points)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPointSize(points);
+    return f;
+}
+
+} // namespace
+
+TEST_F(TracksWindow, SubtitleStyleSendsSevenOptionsInOrder)
+{
+    // Before the first open the player has no handle: nothing is sent.
+    forms.Form1->ApplySubtitleStyle();
+    EXPECT_TRUE(SubOptions().isEmpty());
+
+    Open();
+    forms.Form1->ApplySubtitleStyle();
+    EXPECT_EQ(SubOptions(), QStringList({"mpv_set_option_string(sub-ass-override,force)",
+                                         "mpv_set_option_string(sub-color,#FFFFFFFF)",
+                                         "mpv_set_option_string(sub-shadow-color,#000000)",
+                                         "mpv_set_option_string(sub-font,Arial)",
+                                         "mpv_set_option_string(sub-bold,yes)",
+                                         "mpv_set_option_string(sub-font-size,40)",
+                                         "mpv_set_option_string(sub-pos,95)"}));
+
+    const std::pair<QColor, const char *> colours[] = {{Qt::red, "#FFFF0000"}, {Qt::blue, "#FF0000FF"}};
+    for (const auto &[colour, text] : colours) {
+        QFont italic = Font("Times New Roman", 12);
+        italic.setItalic(true); // the style changes only the preview
+        italic.setUnderline(true);
+        Dlg().SetSubtitleFont({italic, colour});
+        fake.ClearCalls();
+        forms.Form1->ApplySubtitleStyle();
+        const QStringList sent = SubOptions();
+        ASSERT_EQ(sent.size(), 7);
+        EXPECT_EQ(sent[1], QStringLiteral("mpv_set_option_string(sub-color,%1)").arg(text));
+        EXPECT_EQ(sent[3], "mpv_set_option_string(sub-font,Times New Roman)");
+        EXPECT_EQ(sent[4], "mpv_set_option_string(sub-bold,yes)");
+        EXPECT_EQ(sent[5], "mpv_set_option_string(sub-font-size,24)");
+    }
+}
+
+TEST_F(TracksWindow, ClickOnThePreviewChoosesTheFontAndAppliesIt)
+{
+    Open();
+    QLabel *label = Dlg().findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    const auto click = [label] {
+        const QPointF at(label->width() / 2.0, label->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &press);
+        QCoreApplication::sendEvent(label, &release);
+    };
+
+    // Cancelled: the dialog started from the current font, and nothing changed.
+    click();
+    ASSERT_EQ(prompts.AskedFonts.size(), 1);
+    EXPECT_EQ(prompts.AskedFonts[0].Font.family(), "Arial");
+    EXPECT_EQ(prompts.AskedFonts[0].Font.pointSize(), 20);
+    EXPECT_EQ(prompts.AskedFonts[0].Color, QColor(Qt::white));
+    EXPECT_EQ(Dlg().SubtitleFont().Font.family(), "Arial");
+    EXPECT_TRUE(SubOptions().isEmpty());
+
+    prompts.FontAnswer = TFontChoice{Font("Times New Roman", 12), QColor(Qt::red)};
+    click();
+    EXPECT_EQ(label->font().family(), "Times New Roman");
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(Dlg().SubtitleFont().Font.pointSize(), 12);
+    const QStringList sent = SubOptions();
+    ASSERT_EQ(sent.size(), 7);
+    EXPECT_EQ(sent[1], "mpv_set_option_string(sub-color,#FFFF0000)");
+    EXPECT_EQ(sent[5], "mpv_set_option_string(sub-font-size,24)");
+}
+
+TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
+{
+    const char *tracks[] = {
+        "id=1;type=video",
+        "id=1;type=audio;lang=eng",
+        "id=2;type=audio;title=Commentary",
+        "id=1;type=sub;title=English;lang=eng",
+        "id=3;type=audio",
+        "id=2;type=sub;lang=ger",
+    };
+    for (const char *t : tracks)
+        fake.AddTrack(t);
+    Open();
+    QMenu *subs = Menu("MenuItem5");
+    QMenu *audio = Menu("MenuItem6");
+    BuildTrackMenus();
+
+    QStringList audioCaptions;
+    QList<int> audioTags;
+    for (QAction *a : TrackItems(audio)) {
+        audioCaptions << a->text();
+        audioTags << TrackItemIndex(a);
+        EXPECT_FALSE(a->isChecked());
+    }
+    EXPECT_EQ(audioCaptions, QStringList({"eng", "Commentary", "Default"}));
+    EXPECT_EQ(audioTags, QList<int>({1, 2, 4}));
+    EXPECT_EQ(audio->actions(), TrackItems(audio)); // nothing else in the Audio menu
+
+    const QList<QAction *> subItems = TrackItems(subs);
+    ASSERT_EQ(subItems.size(), 2);
+    EXPECT_EQ(subItems[0]->text(), "English");
+    EXPECT_EQ(subItems[1]->text(), "ger");
+    EXPECT_EQ(TrackItemIndex(subItems[0]), 3);
+    EXPECT_EQ(TrackItemIndex(subItems[1]), 5);
+    EXPECT_EQ(subs->actions().first(), Action("MenuItem7")); // "Load from file" stays first
+    for (QAction *a : subs->actions()) {
+        if (a->objectName().isEmpty()) {
+            EXPECT_EQ(a->parent(), subs);
+        }
+    }
+
+    fake.ClearCalls();
+    subItems[1]->trigger();
+    EXPECT_EQ(fake.CallsStartingWith("mpv_set_property(sid"), QStringList({"mpv_set_property(sid,int64=2)"}));
+    EXPECT_TRUE(subItems[1]->isChecked());
+    EXPECT_FALSE(subItems[0]->isChecked());
+    subItems[0]->trigger();
+    EXPECT_TRUE(subItems[0]->isChecked());
+    EXPECT_FALSE(subItems[1]->isChecked());
+    // Choosing the checked item again keeps its mark and selects the track again.
+    fake.ClearCalls();
+    subItems[0]->trigger();
+    EXPECT_TRUE(subItems[0]->isChecked());
+    EXPECT_EQ(fake.CallsStartingWith("mpv_set_property(sid"), QStringList({"mpv_set_property(sid,int64=1)"}));
+    EXPECT_FALSE(Action("MenuItem7")->isChecked());
+
+    // Audio items switch the audio track the same way.
+    fake.ClearCalls();
+    TrackItems(audio)[1]->trigger();
+    EXPECT_EQ(fake.CallsStartingWith("mpv_set_property(aid"), QStringList({"mpv_set_property(aid,int64=2)"}));
+    EXPECT_TRUE(TrackItems(audio)[1]->isChecked());
+    EXPECT_TRUE(subItems[0]->isChecked()); // the other menu keeps its mark
+
+    // The next item's menus replace these.
+    RemoveTrackItems(subs);
+    RemoveTrackItems(audio);
+    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("MenuItem7"), Action("Separator2")}));
+    EXPECT_TRUE(audio->actions().isEmpty());
+}
+
+TEST_F(TracksWindow, LoadFromFileAddsTheSubtitleFile)
+{
+    Open();
+    // Cancelled: nothing is sent.
+    Action("MenuItem7")->trigger();
+    ASSERT_EQ(prompts.AskedSpecs.size(), 1);
+    EXPECT_TRUE(prompts.AskedSpecs[0].Filter.isEmpty());
+    EXPECT_TRUE(fake.CallsStartingWith("mpv_command(sub-add").isEmpty());
+
+    prompts.OpenAnswers << QStringLiteral("/media/subs/my film.srt");
+    Action("MenuItem7")->trigger();
+    EXPECT_EQ(fake.CallsStartingWith("mpv_command(sub-add"), QStringList({"mpv_command(sub-add,/media/subs/my film.srt)"}));
+    EXPECT_TRUE(TrackItems(Menu("MenuItem5")).isEmpty()); // the menu is not rebuilt
+    EXPECT_FALSE(Action("MenuItem7")->isChecked());
+}
+
+// The same against the real libmpv on a clip with two audio and two subtitle tracks.
+TEST(TracksReal, StyleTrackItemsAndLoadFromFileReachLibmpv)
+{
+    const QString clip = Fixture(QStringLiteral("clip.mkv"));
+    const QString srt = Fixture(QStringLiteral("extra.srt"));
+    if (clip.isEmpty() || srt.isEmpty())
+        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+    TScriptedPrompts prompts;
+    TAppForms forms = CreateAppForms(
+        TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+    forms.Form1->show();
+    TMPVPlayer *mpv = forms.Form1->Player();
+    forms.Form1->PlayItem(clip);
+    ASSERT_TRUE(WaitFor([&] { return mpv->GetDurationMs() > 0; }, 10000));
+
+    forms.ConfigDlg->SetSubtitleFont({Font("DejaVu Sans", 12), QColor(Qt::red)});
+    forms.Form1->ApplySubtitleStyle();
+    EXPECT_EQ(mpv->GetPropertyString("sub-font"), "DejaVu Sans");
+    EXPECT_EQ(mpv->GetPropertyString("sub-font-size").toDouble(), 24.0);
+    EXPECT_EQ(mpv->GetPropertyString("sub-color").toUpper(), "#FFFF0000");
+    EXPECT_EQ(mpv->GetPropertyString("sub-pos"), "95");
+
+    // Items in a menu of our own, so whatever the window builds at file-loaded stays apart.
+    QMenu menu;
+    mpv->RefreshTrackList();
+    QStringList captions;
+    for (int i = 0; i <= mpv->TrackListHigh(); ++i)
+        if (mpv->GetTrackTypeName(i) == "Subtitle" || mpv->GetTrackTypeName(i) == "Audio")
+            forms.Form1->AddTrackItem(&menu, i);
+    for (QAction *a : TrackItems(&menu))
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"eng", "Commentary", "English", "ger"}));
+
+    TrackItems(&menu)[3]->trigger(); // "ger", the second subtitle track
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetInt64Property("sid") == 2; }));
+    TrackItems(&menu)[1]->trigger(); // "Commentary", the second audio track
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetInt64Property("aid") == 2; }));
+
+    const int before = mpv->TrackListHigh();
+    prompts.OpenAnswers << srt;
+    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem7"))->trigger();
+    EXPECT_TRUE(WaitFor([&] {
+        mpv->RefreshTrackList();
+        return mpv->TrackListHigh() == before + 1;
+    }));
+    forms.Form1->close();
+}
