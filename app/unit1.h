@@ -16,7 +16,6 @@
 
 class QAction;
 class QMenu;
-class QStandardItemModel;
 class TMPVPlayer;
 class TPlaylistModel;
 class TPrompts;
@@ -259,7 +258,6 @@ private:
     QMenu *PopupMenu1 = nullptr;        // speed menu
     QMenu *PopupMenu2 = nullptr;        // grid menu
     QMenu *PopupMenu3 = nullptr;        // video area menu
-    QStandardItemModel *FGridModel = nullptr; // rows of SG
     std::array<QPixmap, LoopModeCount> ImageList1; // BtnLoop's images by loop mode
     TDialogs FDialogs;
     // Declared last so the player, whose events call into this window, goes first.

@@ -66,36 +66,9 @@ void TForm1::BindPlaylist()
     ui->SG->setDropIndicatorShown(true);
     SGResize();
 
-    new TEventInterceptor(ui->SG->viewport(), [this](QEvent *event) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            const auto *e = static_cast<QMouseEvent *>(event);
-            const QPoint p = e->position().toPoint();
-            SGMouseDown(e->button(), p.x(), p.y());
-            return false; // the grid still selects and may start a row drag
-        }
-        case QEvent::Resize:
-            SGResize();
-            return false;
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop: {
-            // Files from outside; the grid's own row drags pass on to the view.
-            auto *e = static_cast<QDropEvent *>(event);
-            if (!e->mimeData()->hasUrls())
-                return false;
-            e->acceptProposedAction();
-            if (event->type() == QEvent::Drop)
-                FormDropFiles(DroppedNames(e->mimeData()), ui->SG->viewport()->mapToGlobal(e->position().toPoint()));
-            return true;
-        }
-        default:
-            return false;
-        }
-    });
-
-    setAcceptDrops(true);
-    new TEventInterceptor(this, [this](QEvent *event) {
+    // Files dragged in from outside are taken wherever they land; the grid's own row
+    // drags carry no file names and pass on to the view.
+    const auto takeFileDrop = [this](QEvent *event, const QWidget *receiver) {
         if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
             return false;
         auto *e = static_cast<QDropEvent *>(event);
@@ -103,9 +76,27 @@ void TForm1::BindPlaylist()
             return false;
         e->acceptProposedAction();
         if (event->type() == QEvent::Drop)
-            FormDropFiles(DroppedNames(e->mimeData()), mapToGlobal(e->position().toPoint()));
+            FormDropFiles(DroppedNames(e->mimeData()), receiver->mapToGlobal(e->position().toPoint()));
         return true;
+    };
+    // Only events the user causes reach the window's state: the grid's focus and
+    // activation events still come while the window is being torn down.
+    QWidget *viewport = ui->SG->viewport();
+    new TEventInterceptor(viewport, [this, viewport, takeFileDrop](QEvent *event) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            const QPoint p = e->position().toPoint();
+            SGMouseDown(e->button(), p.x(), p.y());
+            return false; // the grid still selects and may start a row drag
+        }
+        if (event->type() == QEvent::Resize) {
+            SGResize();
+            return false;
+        }
+        return takeFileDrop(event, viewport);
     });
+    setAcceptDrops(true);
+    new TEventInterceptor(this, [this, takeFileDrop](QEvent *event) { return takeFileDrop(event, this); });
 
     connect(ui->BtnNext, &QAbstractButton::clicked, this, [this] { BtnNextClick(); });
     connect(ui->BtnLoop, &QAbstractButton::clicked, this, [this] { BtnLoopClick(); });
