@@ -58,8 +58,8 @@ TEST_F(PlayerReal, PlaysSeeksAndReportsTheMedia)
     EXPECT_TRUE(WaitFor([&] { return std::abs(mpv->GetPositionMs() - 2000) <= 40; }));
     const qint32 before = mpv->GetPositionMs();
     mpv->StepForward(1);
-    EXPECT_TRUE(WaitFor([&] { return mpv->GetPositionMs() > before; }));
-    EXPECT_TRUE(mpv->IsPaused());
+    // A frame step unpauses for one frame and pauses again.
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetPositionMs() > before && mpv->IsPaused(); }));
     mpv->StepForward(5); // 5 frames at 25 fps
     EXPECT_TRUE(WaitFor([&] { return std::abs(mpv->GetPositionMs() - (before + 40 + 200)) <= 40; }));
 
