@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QShowEvent>
 #include <QSplitterHandle>
-#include <QStandardItemModel>
 #include <QStyle>
 
 #include "app/appresources.h"
@@ -141,8 +140,6 @@ void TForm1::SetUpControls()
     ui->VideoArea->handle(1)->setObjectName(QStringLiteral("Splitter1"));
     mpv->PopupMenu = PopupMenu3;
 
-    FGridModel = new QStandardItemModel(0, 2, this);
-    ui->SG->setModel(FGridModel);
     ui->SG->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
     ui->SG->resize(kGridWidth, ui->SG->height());
     ui->VideoArea->setSizes({kDesignedClientSize.width() - kGridWidth - ui->VideoArea->handleWidth(), kGridWidth});
@@ -214,8 +211,6 @@ void TForm1::FormCreate()
     FCursorParked = false;
     // libmpv draws into the player's own native window; the OpenGL output is not used here.
     mpv->SetRendererMode(rmEmbedding);
-    FPlaylist = QStringList();
-    FGridModel->setHorizontalHeaderLabels(QStringLiteral(",Playlist").split(QLatin1Char(',')));
     FShown = false;
 }
 
@@ -252,7 +247,6 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose()
 {
     SaveSettings();
-    FPlaylist.clear();
 }
 
 void TForm1::MenuItem19Click()

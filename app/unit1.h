@@ -16,8 +16,8 @@
 
 class QAction;
 class QMenu;
-class QStandardItemModel;
 class TMPVPlayer;
+class TPlaylistModel;
 class TPrompts;
 class TConfigDlg;
 class TInfoDlg;
@@ -68,7 +68,7 @@ struct TForm1State {
     QString FLastScreenshot;       // full path of the last screenshot written
     bool FFitSize = false;         // "Resize window": always MenuItem45's check mark
     bool FIsWeb = false;           // the current item begins with "http"
-    QStringList FPlaylist;         // playlist items in grid order
+    TPlaylistModel *FPlaylist = nullptr; // playlist items in grid order; SG's model, owned by the window
     bool FShown = false;           // the first FormShow's work is done
     qint32 FScalePercent = 100;    // dialog scale applied at first show
     QPoint FSavedCursorPos{-1, -1};// pointer position before it was parked
@@ -187,10 +187,27 @@ private:
 
     // ---- Playlist (unit1_playlist.cpp)
 public:
+    // Adds item (a folder: its entries) unless present and selects its row.
     void AddToPlaylist(const QString &item, bool showGrid);
 
 private:
     void BindPlaylist();
+    void AddFolderToPlaylist(const QString &folder);
+    // Several texts at once, each as AddToPlaylist(text, true) would add it, with one
+    // update of the grid for the whole batch.
+    void AddTextsToPlaylist(const QStringList &texts);
+    void AddItemsToGrid(const QStringList &items);
+    void SelectPlaylistRow(int index);
+    void FormDropFiles(const QStringList &names, const QPoint &globalPos);
+    void SGMouseDown(Qt::MouseButton button, int x, int y);
+    void SGResize();
+    void BtnNextClick();
+    void BtnLoopClick();
+    void BtnPlaylistClick();
+    void MenuItem37Click(); // Save Playlist
+    void MenuItem38Click(); // Load Playlist
+    void MenuItem39Click(); // Clear Playlist
+    void mpvEndFile(qint32 reason);
 
     // ---- Tracks and subtitles (unit1_tracks.cpp)
 public:
@@ -241,7 +258,6 @@ private:
     QMenu *PopupMenu1 = nullptr;        // speed menu
     QMenu *PopupMenu2 = nullptr;        // grid menu
     QMenu *PopupMenu3 = nullptr;        // video area menu
-    QStandardItemModel *FGridModel = nullptr; // rows of SG
     std::array<QPixmap, LoopModeCount> ImageList1; // BtnLoop's images by loop mode
     TDialogs FDialogs;
     // Declared last so the player, whose events call into this window, goes first.

@@ -1,14 +1,252 @@
-// Playlist: the grid beside the video, adding items and advancing by loop mode.
+// Playlist: the grid beside the video, adding items and advancing by loop mode, and
+// the playlist file behind the grid's context menu.
 #include "app/unit1.h"
 
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <functional>
+
+#include "platform/prompts.h"
+#include "player/mpvplayer.h"
+#include "playlist/playlistfile.h"
+#include "playlist/playlistfolder.h"
+#include "playlist/playlistmodel.h"
 #include "ui_unit1.h"
+
+namespace {
+
+constexpr int kNumberColumnWidth = 40;
+
+// Hands the events of one object to a handler first; the handler returns true to take
+// an event (a drop of files), false to let it through. Owned by the watched object.
+class TEventInterceptor final : public QObject {
+public:
+    TEventInterceptor(QObject *watched, std::function<bool(QEvent *)> handler)
+        : QObject(watched)
+        , FHandler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return FHandler(event); }
+
+private:
+    std::function<bool(QEvent *)> FHandler;
+};
+
+// Names of dropped files; other dropped addresses (a link dragged from a browser) as text.
+QStringList DroppedNames(const QMimeData *mime)
+{
+    QStringList names;
+    for (const QUrl &url : mime->urls())
+        names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    return names;
+}
+
+} // namespace
 
 void TForm1::BindPlaylist()
 {
+    FPlaylist = new TPlaylistModel(this);
+    ui->SG->setModel(FPlaylist);
+    QHeaderView *header = ui->SG->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed); // column widths follow the grid only
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    ui->SG->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // cheap for long lists
+    ui->SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are moved between others, never dropped onto one.
+    ui->SG->setDragDropOverwriteMode(false);
+    ui->SG->setDropIndicatorShown(true);
+    SGResize();
+
+    // Files dragged in from outside are taken wherever they land; the grid's own row
+    // drags carry no file names and pass on to the view.
+    const auto takeFileDrop = [this](QEvent *event, const QWidget *receiver) {
+        if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
+            return false;
+        auto *e = static_cast<QDropEvent *>(event);
+        if (!e->mimeData()->hasUrls())
+            return false;
+        e->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            FormDropFiles(DroppedNames(e->mimeData()), receiver->mapToGlobal(e->position().toPoint()));
+        return true;
+    };
+    // Only events the user causes reach the window's state: the grid's focus and
+    // activation events still come while the window is being torn down.
+    QWidget *viewport = ui->SG->viewport();
+    new TEventInterceptor(viewport, [this, viewport, takeFileDrop](QEvent *event) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            const QPoint p = e->position().toPoint();
+            SGMouseDown(e->button(), p.x(), p.y());
+            return false; // the grid still selects and may start a row drag
+        }
+        if (event->type() == QEvent::Resize) {
+            SGResize();
+            return false;
+        }
+        return takeFileDrop(event, viewport);
+    });
+    setAcceptDrops(true);
+    new TEventInterceptor(this, [this, takeFileDrop](QEvent *event) { return takeFileDrop(event, this); });
+
+    connect(ui->BtnNext, &QAbstractButton::clicked, this, [this] { BtnNextClick(); });
+    connect(ui->BtnLoop, &QAbstractButton::clicked, this, [this] { BtnLoopClick(); });
+    connect(ui->BtnPlaylist, &QAbstractButton::clicked, this, [this] { BtnPlaylistClick(); });
+    connect(ui->MenuItem37, &QAction::triggered, this, [this] { MenuItem37Click(); });
+    connect(ui->MenuItem38, &QAction::triggered, this, [this] { MenuItem38Click(); });
+    connect(ui->MenuItem39, &QAction::triggered, this, [this] { MenuItem39Click(); });
+    mpv->OnEndFile = [this](QObject *, qint32 reason) { mpvEndFile(reason); };
 }
 
 void TForm1::AddToPlaylist(const QString &item, bool showGrid)
 {
-    Q_UNUSED(item);
-    Q_UNUSED(showGrid);
+    if (showGrid)
+        ui->SG->show(); // the splitter handle comes with it
+    if (IsFolder(item)) {
+        AddFolderToPlaylist(item);
+        return;
+    }
+    SelectPlaylistRow(FPlaylist->Add(item));
+}
+
+void TForm1::AddFolderToPlaylist(const QString &folder)
+{
+    AddItemsToGrid(ListFolderEntries(folder));
+}
+
+void TForm1::AddTextsToPlaylist(const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return;
+    ui->SG->show();
+    AddItemsToGrid(ExpandPlaylistTexts(texts));
+}
+
+void TForm1::AddItemsToGrid(const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
+    ui->SG->show();
+    SelectPlaylistRow(FPlaylist->Add(items));
+}
+
+void TForm1::SelectPlaylistRow(int index)
+{
+    if (index < 0)
+        return;
+    const QModelIndex cell = FPlaylist->index(index, TPlaylistModel::ColItem);
+    ui->SG->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->SG->scrollTo(cell);
+}
+
+void TForm1::FormDropFiles(const QStringList &names, const QPoint &globalPos)
+{
+    const QWidget *target = childAt(mapFromGlobal(globalPos));
+    if (target && (target == ui->SG || ui->SG->isAncestorOf(target))) {
+        AddTextsToPlaylist(names);
+        return;
+    }
+    if (!names.isEmpty())
+        PlayItem(names.first());
+}
+
+void TForm1::SGMouseDown(Qt::MouseButton button, int, int y)
+{
+    if (button == Qt::RightButton)
+        return; // the context menu opens
+    const int row = ui->SG->rowAt(y);
+    if (row < 0 || row >= FPlaylist->Count())
+        return;
+    const QString item = FPlaylist->Item(row);
+    PlayItem(item);
+}
+
+void TForm1::SGResize()
+{
+    ui->SG->setColumnWidth(TPlaylistModel::ColNumber, kNumberColumnWidth);
+    ui->SG->setColumnWidth(TPlaylistModel::ColItem, qMax(0, ui->SG->viewport()->width() - kNumberColumnWidth));
+}
+
+void TForm1::BtnNextClick()
+{
+    const int i = NextClipIndex(*FPlaylist, FCurrentFile);
+    if (i < 0)
+        return;
+    const QString item = FPlaylist->Item(i);
+    PlayItem(item);
+}
+
+void TForm1::BtnLoopClick()
+{
+    FLoopMode = quint8(NextLoopMode(FLoopMode));
+    ui->BtnLoop->setIcon(QIcon(ImageList1[FLoopMode]));
+    ui->BtnLoop->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
+}
+
+void TForm1::BtnPlaylistClick()
+{
+    ui->SG->setVisible(!ui->SG->isVisible());
+}
+
+void TForm1::MenuItem37Click()
+{
+    const QString path = FPrompts.AskSaveFile(
+        this, {QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()});
+    if (path.isEmpty())
+        return;
+    const QString error = WritePlaylistFile(path, FPlaylist->Items());
+    if (!error.isEmpty())
+        FPrompts.ShowMessage(this, error);
+}
+
+void TForm1::MenuItem38Click()
+{
+    const QString path = FPrompts.AskOpenFile(
+        this, {QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()});
+    if (path.isEmpty())
+        return;
+    const TPlaylistReadResult read = ReadPlaylistFile(path);
+    switch (read.Status) {
+    case TPlaylistReadResult::Failed:
+        FPrompts.ShowMessage(this, read.Error);
+        return;
+    case TPlaylistReadResult::InvalidFormat:
+        FPrompts.ShowMessage(this, QString::fromLatin1(InvalidPlaylistMessage));
+        return;
+    case TPlaylistReadResult::Ok:
+        MenuItem39Click();
+        AddTextsToPlaylist(read.Items);
+        return;
+    }
+}
+
+void TForm1::MenuItem39Click()
+{
+    FPlaylist->Clear();
+}
+
+void TForm1::mpvEndFile(qint32)
+{
+    // Swallows the end of an item being replaced, and every end until the next load.
+    if (FOpening)
+        return;
+    QString ended = FCurrentFile;
+    // A folder given to the player plays the first file of it; advance from that file,
+    // not from the folder, or the first file would play twice.
+    if (FPlaylist->IndexOf(ended) < 0 && IsFolder(ended)) {
+        const QString played = mpv->GetPropertyString("path");
+        if (!played.isEmpty())
+            ended = played;
+    }
+    if (const std::optional<QString> next = ItemAfterEnd(*FPlaylist, ended, FLoopMode))
+        PlayItem(*next);
 }

@@ -46,4 +46,10 @@ bool OpenAddress(const QString &address);
 QString PicturesFolder();
 QString TemporaryFolder();
 
+// Playlist identity follows the file system's name rule: two item texts are the same
+// item exactly when their keys are equal (case-sensitive on Linux).
+QString FileNameKey(const QString &name);
+// The path of an entry inside a folder, with the platform's folder separator.
+QString JoinFileName(const QString &folder, const QString &name);
+
 } // namespace platform

@@ -102,4 +102,18 @@ QString TemporaryFolder()
     return QDir::tempPath();
 }
 
+QString FileNameKey(const QString &name)
+{
+    // Linux file systems tell "A.mkv" and "a.mkv" apart, so the text is its own key.
+    return name;
+}
+
+QString JoinFileName(const QString &folder, const QString &name)
+{
+    // "/" alone separates folders here; a folder given as "dir/" or "/" gets no second one.
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
 } // namespace platform

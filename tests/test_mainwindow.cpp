@@ -24,6 +24,7 @@
 #include "app/scaling.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
+#include "playlist/playlistmodel.h"
 #include "testsupport.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(MainWindow, StartsWithoutArgumentsInItsDesignedState)
     EXPECT_FALSE(s.FFitSize);
     EXPECT_FALSE(s.FOpening);
     EXPECT_TRUE(s.FCurrentFile.isEmpty());
-    EXPECT_TRUE(s.FPlaylist.isEmpty());
+    EXPECT_TRUE(s.FPlaylist->IsEmpty());
     EXPECT_EQ(s.FSavedCursorPos, QPoint(-1, -1));
     EXPECT_FALSE(s.FCursorParked);
     EXPECT_EQ(s.FScalePercent, 100);
@@ -118,7 +119,7 @@ TEST_F(MainWindow, GridHasTheHeaderRowAndNoItems)
     const QAbstractItemModel *model = Find<QTableView>("SG")->model();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->columnCount(), 2);
-    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->rowCount(), 4); // four empty rows below the header
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Playlist");
 }

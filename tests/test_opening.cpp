@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "formtest.h"
+#include "playlist/playlistmodel.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(Opening, SameFileTwiceRestartsItWithoutASecondRow)
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     EXPECT_EQ(Loadfiles().size(), 2);
-    EXPECT_LE(State().FPlaylist.count(QStringLiteral("/media/a.mkv")), 1);
+    EXPECT_EQ(State().FPlaylist->Items(), QStringList{"/media/a.mkv"});
 }
 
 TEST_F(Opening, ResolvedLinkGoesToThePlayerAndThePageEverywhereElse)

@@ -1,0 +1,43 @@
+#pragma once
+// The playlist file (".cvl"): the header line, then one item per line exactly as the
+// playlist holds it. Written as UTF-8 without a byte-order mark, CR LF after every line.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+inline constexpr char PlaylistHeader[] = "**CVP Playlist**";
+// The save and open dialogs' filter and default extension.
+inline constexpr char PlaylistFilter[] = "Corvena Playlist .CVL|*.cvl";
+inline constexpr char PlaylistDefaultExt[] = ".cvl";
+inline constexpr char InvalidPlaylistMessage[] = "Invalid playlist format";
+
+// The file's bytes for items.
+QByteArray EncodePlaylist(const QStringList &items);
+
+// The text of a file's bytes: a byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE
+// and is dropped; without one the bytes are UTF-8.
+QString DecodePlaylistText(const QByteArray &bytes);
+
+// Lines ending at CR LF, LF or a lone CR; a break at the very end adds no empty line.
+// Nothing is trimmed.
+QStringList SplitPlaylistLines(const QString &text);
+
+// The items of a file's bytes; nothing when the first line is not exactly the header.
+std::optional<QStringList> DecodePlaylist(const QByteArray &bytes);
+
+struct TPlaylistReadResult {
+    enum TStatus { Ok, InvalidFormat, Failed } Status = Failed;
+    QStringList Items;
+    QString Error; // when Failed: names the file and the reason
+};
+
+// Reads a playlist file. A file that does not begin with the header is rejected
+// before the rest of it is read, so picking a large media file by mistake is cheap.
+TPlaylistReadResult ReadPlaylistFile(const QString &path);
+
+// Writes items to path atomically: on failure the old file stays as it was. Returns an
+// empty text on success, else a message naming the file and the reason. An item that
+// holds a line break cannot be written as one line and fails the save.
+QString WritePlaylistFile(const QString &path, const QStringList &items);

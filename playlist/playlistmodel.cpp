@@ -1,0 +1,246 @@
+#include "playlist/playlistmodel.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+
+namespace {
+const QString kRowsMimeType = QStringLiteral("application/x-corvena-playlist-rows");
+}
+
+TPlaylistModel::TPlaylistModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int TPlaylistModel::IndexOf(const QString &text) const
+{
+    return FIndex.value(platform::FileNameKey(text), -1);
+}
+
+int TPlaylistModel::Add(const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return -1;
+    // Register the new texts first, so duplicates inside the batch are caught by the
+    // same hash, then insert them into the view in one go.
+    QStringList fresh;
+    int last = -1;
+    for (const QString &text : texts) {
+        const QString key = platform::FileNameKey(text);
+        auto it = FIndex.constFind(key);
+        if (it != FIndex.constEnd()) {
+            last = it.value();
+            continue;
+        }
+        last = Count() + int(fresh.size());
+        FIndex.insert(key, last);
+        fresh.append(text);
+    }
+    if (fresh.isEmpty())
+        return last;
+    if (FItems.isEmpty()) {
+        // The placeholder rows give way to the items.
+        beginResetModel();
+        FItems = std::move(fresh);
+        FBlankRows = 0;
+        endResetModel();
+    } else {
+        beginInsertRows(QModelIndex(), Count(), Count() + int(fresh.size()) - 1);
+        FItems.append(fresh);
+        endInsertRows();
+    }
+    return last;
+}
+
+void TPlaylistModel::Clear()
+{
+    beginResetModel();
+    FItems.clear();
+    FIndex.clear();
+    FBlankRows = 1;
+    endResetModel();
+}
+
+bool TPlaylistModel::MoveItems(QList<int> rows, int dest)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.isEmpty() || rows.first() < 0 || rows.last() >= Count() || dest < 0 || dest > Count())
+        return false;
+
+    // The new order: the other items with the moved block inserted where dest was.
+    QList<int> order; // new position -> old position
+    order.reserve(Count());
+    const int movedBefore = int(std::lower_bound(rows.begin(), rows.end(), dest) - rows.begin());
+    const int insertAt = dest - movedBefore;
+    int r = 0;
+    for (int old = 0; old < Count(); ++old) {
+        if (r < rows.size() && rows[r] == old) {
+            ++r;
+            continue;
+        }
+        if (int(order.size()) == insertAt)
+            order.append(rows);
+        order.append(old);
+    }
+    if (int(order.size()) < Count())
+        order.append(rows);
+
+    int lo = Count(), hi = -1;
+    for (int pos = 0; pos < Count(); ++pos) {
+        if (order[pos] != pos) {
+            lo = std::min(lo, pos);
+            hi = pos;
+        }
+    }
+    if (hi < 0)
+        return true; // dropped where it already was
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> newPos(Count());
+    QStringList items;
+    items.reserve(Count());
+    for (int pos = 0; pos < Count(); ++pos) {
+        newPos[order[pos]] = pos;
+        items.append(FItems[order[pos]]);
+    }
+    FItems = std::move(items);
+    for (int pos = lo; pos <= hi; ++pos)
+        FIndex[platform::FileNameKey(FItems[pos])] = pos;
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &idx : from)
+        to.append(idx.row() < Count() ? index(newPos[idx.row()], idx.column()) : idx);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
+}
+
+int TPlaylistModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return FItems.isEmpty() ? FBlankRows : Count();
+}
+
+int TPlaylistModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColCount;
+}
+
+QVariant TPlaylistModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        // Numbers follow the rows, so a moved row is renumbered with its neighbours.
+        if (index.column() == ColNumber)
+            return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant();
+        return FItems.at(index.row());
+    }
+    return {};
+}
+
+QVariant TPlaylistModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section == ColItem ? QStringLiteral("Playlist") : QString();
+    return {};
+}
+
+Qt::ItemFlags TPlaylistModel::flags(const QModelIndex &index) const
+{
+    // Only the space between rows accepts a dragged row (drop enabled on the root,
+    // not on items), so a drop always means "move here", never "onto this item".
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.row() < Count())
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+Qt::DropActions TPlaylistModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+Qt::DropActions TPlaylistModel::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+QStringList TPlaylistModel::mimeTypes() const
+{
+    return {kRowsMimeType};
+}
+
+QMimeData *TPlaylistModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex &idx : indexes)
+        if (idx.isValid() && idx.row() < Count() && !rows.contains(idx.row()))
+            rows.append(idx.row());
+    std::sort(rows.begin(), rows.end());
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << rows;
+    auto *mime = new QMimeData; // ownership passes to the caller (the drag)
+    mime->setData(kRowsMimeType, bytes);
+    return mime;
+}
+
+bool TPlaylistModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int, const QModelIndex &parent)
+{
+    if (action != Qt::MoveAction || !data || !data->hasFormat(kRowsMimeType))
+        return false;
+    QList<int> rows;
+    QDataStream in(data->data(kRowsMimeType));
+    in >> rows;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    int dest = row;
+    if (dest < 0)
+        dest = parent.isValid() ? parent.row() : Count(); // below the last row: to the end
+    return MoveItems(rows, std::min(dest, Count()));
+}
+
+bool TPlaylistModel::moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
+                              const QModelIndex &destinationParent, int destinationChild)
+{
+    if (sourceParent.isValid() || destinationParent.isValid() || count <= 0)
+        return false;
+    QList<int> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(sourceRow + i);
+    return MoveItems(rows, destinationChild);
+}
+
+int NextClipIndex(const TPlaylistModel &list, const QString &current)
+{
+    if (list.IsEmpty())
+        return -1;
+    const int i = list.IndexOf(current) + 1;
+    return i > list.Count() - 1 ? 0 : i;
+}
+
+std::optional<QString> ItemAfterEnd(const TPlaylistModel &list, const QString &current, int loopMode)
+{
+    const int i = list.IndexOf(current);
+    if (loopMode == 1)
+        return i >= 0 ? list.Item(i) : current;
+    if (i + 1 <= list.Count() - 1)
+        return list.Item(i + 1);
+    if (loopMode == 2 && !list.IsEmpty())
+        return list.Item(0);
+    return std::nullopt;
+}

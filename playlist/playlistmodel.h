@@ -1,0 +1,75 @@
+#pragma once
+// The playlist: the items in play order, each at most once by the platform's file-name
+// rule. The grid SG is a view over this model, so the items live in one place only and
+// the grid, clicks, "Next clip", the automatic advance and saving always agree.
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+class TPlaylistModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Column 0 shows the row number, column 1 the item text.
+    enum { ColNumber = 0, ColItem = 1, ColCount = 2 };
+
+    explicit TPlaylistModel(QObject *parent = nullptr);
+
+    int Count() const { return int(FItems.size()); }
+    bool IsEmpty() const { return FItems.isEmpty(); }
+    const QString &Item(int index) const { return FItems.at(index); }
+    const QStringList &Items() const { return FItems; }
+
+    // Position of the item that is the same as text, or -1. A hash look-up.
+    int IndexOf(const QString &text) const;
+
+    // Appends the texts that are not in the playlist yet, in order, with a single view
+    // update for the whole batch. Returns the position of the last text (whether new or
+    // already present), the row to select; -1 when texts is empty.
+    int Add(const QStringList &texts);
+    int Add(const QString &text) { return Add(QStringList{text}); }
+
+    // Empties the playlist; the grid then shows one empty row below its header.
+    void Clear();
+
+    // Moves the items at rows (any order, duplicates ignored) so that they stand, in
+    // their present order, before the item now at position dest (Count(): at the end).
+    // Persistent indexes (the grid's selection) follow the items.
+    bool MoveItems(QList<int> rows, int dest);
+
+    // Qt model interface.
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+    bool moveRows(const QModelIndex &sourceParent, int sourceRow, int count, const QModelIndex &destinationParent,
+                  int destinationChild) override;
+    // No removeRows: after an internal row drag the view asks the model to remove the
+    // dragged rows, which dropMimeData has already moved; the default refusal keeps them.
+
+private:
+    QStringList FItems;
+    QHash<QString, int> FIndex; // identity key -> position
+    int FBlankRows = 4;         // empty rows shown while there are no items
+};
+
+// Loop modes of the main window: 0 don't loop, 1 loop the item, 2 loop the playlist;
+// the loop button steps through them in that order.
+inline int NextLoopMode(int mode) { return (mode + 1) % 3; }
+
+// The position "Next clip" starts: the item after current, wrapping to the first in
+// every loop mode; an item not in the playlist stands before the first. -1 when empty.
+int NextClipIndex(const TPlaylistModel &list, const QString &current);
+
+// What starts when the current item has played to its end, by loop mode; nothing when
+// the result is empty. In mode 1 an item no longer in the playlist starts again itself.
+std::optional<QString> ItemAfterEnd(const TPlaylistModel &list, const QString &current, int loopMode);

@@ -1,0 +1,157 @@
+// The playlist file: exact bytes written, what is accepted on reading, and files that
+// cannot be read or written.
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "playlist/playlistfile.h"
+#include "testsupport.h"
+
+namespace {
+
+QByteArray Utf16(const QString &text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder enc(encoding, QStringConverter::Flag::WriteBom);
+    return enc.encode(text);
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+TEST(PlaylistFile, WritesHeaderAndItemsAsUtf8WithCrLf)
+{
+    struct TCase {
+        QStringList Items;
+        QByteArray Bytes;
+    };
+    const TCase cases[] = {
+        {{"A", "B"}, "**CVP Playlist**\r\nA\r\nB\r\n"},
+        {{}, "**CVP Playlist**\r\n"},
+        {{"", " x "}, "**CVP Playlist**\r\n\r\n x \r\n"},
+        {{QString::fromUtf8("/m/\xC3\xA9t\xC3\xA9 \xE2\x99\xAA.mkv")}, "**CVP Playlist**\r\n/m/\xC3\xA9t\xC3\xA9 \xE2\x99\xAA.mkv\r\n"},
+    };
+    for (const TCase &c : cases) {
+        EXPECT_EQ(EncodePlaylist(c.Items), c.Bytes);
+        EXPECT_EQ(DecodePlaylist(c.Bytes), std::optional<QStringList>(c.Items)) << c.Bytes.toStdString();
+    }
+}
+
+TEST(PlaylistFile, ReadsByteOrderMarksAndEveryLineEnd)
+{
+    const std::optional<QStringList> invalid;
+    const QString header = QStringLiteral("**CVP Playlist**");
+    struct TCase {
+        const char *Name;
+        QByteArray Bytes;
+        std::optional<QStringList> Items;
+    };
+    const TCase cases[] = {
+        {"utf-8 bom", "\xEF\xBB\xBF**CVP Playlist**\r\nA\r\n", QStringList{"A"}},
+        {"utf-16 le bom", Utf16(header + "\r\n/v/\u00e9.mkv\r\n", QStringConverter::Utf16LE), QStringList{"/v/\u00e9.mkv"}},
+        {"utf-16 be bom", Utf16(header + "\nA\nB", QStringConverter::Utf16BE), QStringList{"A", "B"}},
+        {"lf only", "**CVP Playlist**\nA\nB\n", QStringList{"A", "B"}},
+        {"cr only", "**CVP Playlist**\rA\rB\r", QStringList{"A", "B"}},
+        {"mixed, no final break", "**CVP Playlist**\r\nA\nB\rC", QStringList{"A", "B", "C"}},
+        {"empty lines kept", "**CVP Playlist**\r\nA\r\n\r\nB\r\n\r\n", QStringList{"A", "", "B", ""}},
+        {"lf then cr is two breaks", "**CVP Playlist**\nA\n\r", QStringList{"A", ""}},
+        {"blanks kept", "**CVP Playlist**\r\n A \r\n\t\r\n", QStringList{" A ", "\t"}},
+        {"header only, no break", "**CVP Playlist**", QStringList{}},
+        {"empty file", "", invalid},
+        {"only a break", "\r\n", invalid},
+        {"header in other case", "**cvp playlist**\r\nA\r\n", invalid},
+        {"header with trailing blank", "**CVP Playlist** \r\nA\r\n", invalid},
+        {"header with leading blank", " **CVP Playlist**\r\nA\r\n", invalid},
+        {"header not first", "\r\n**CVP Playlist**\r\nA\r\n", invalid},
+        {"second bom is text", "\xEF\xBB\xBF\xEF\xBB\xBF**CVP Playlist**\r\n", invalid},
+        {"binary junk", QByteArray("\x00\x01\xFF\xFE\x80\x81\r\n\x7F", 9), invalid},
+        {"utf-16 without bom", QByteArray("*\0*\0C\0V\0P\0", 10), invalid},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(DecodePlaylist(c.Bytes), c.Items) << c.Name;
+}
+
+TEST(PlaylistFile, FilesRoundTripAndFailuresNameTheFile)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("list.cvl"));
+    const QStringList items{"/v/a.mkv", "", "https://example.org/watch?v=1", "/v/trailing blank "};
+
+    EXPECT_EQ(WritePlaylistFile(path, items), QString());
+    TPlaylistReadResult read = ReadPlaylistFile(path);
+    EXPECT_EQ(read.Status, TPlaylistReadResult::Ok);
+    EXPECT_EQ(read.Items, items);
+    EXPECT_EQ(read.Error, QString());
+
+    // Replacing a longer file leaves nothing of it behind.
+    EXPECT_EQ(WritePlaylistFile(path, {"B"}), QString());
+    EXPECT_EQ(ReadAll(path), QByteArray("**CVP Playlist**\r\nB\r\n"));
+
+    // Unreadable: the message names the file and the reason.
+    const QString missing = tmp.filePath(QStringLiteral("missing.cvl"));
+    read = ReadPlaylistFile(missing);
+    EXPECT_EQ(read.Status, TPlaylistReadResult::Failed);
+    EXPECT_TRUE(read.Error.contains(missing)) << read.Error.toStdString();
+    EXPECT_TRUE(read.Error.contains(QStringLiteral("No such file"))) << read.Error.toStdString();
+
+    // Unwritable place.
+    const QString noFolder = tmp.filePath(QStringLiteral("no/such/folder/list.cvl"));
+    const QString error = WritePlaylistFile(noFolder, items);
+    EXPECT_TRUE(error.contains(noFolder)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(noFolder));
+
+    // A large file that is not a playlist is rejected from its first bytes.
+    const QString big = tmp.filePath(QStringLiteral("movie.mkv"));
+    WriteBytes(big, QByteArray(8 << 20, '\x1A'));
+    EXPECT_EQ(ReadPlaylistFile(big).Status, TPlaylistReadResult::InvalidFormat);
+    WriteBytes(big, "**CVP Playlist**  and more\r\n");
+    EXPECT_EQ(ReadPlaylistFile(big).Status, TPlaylistReadResult::InvalidFormat);
+}
+
+TEST(PlaylistFile, FailedSaveLeavesTheOldFile)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString path = tmp.filePath(QStringLiteral("keep.cvl"));
+    const QByteArray old = "**CVP Playlist**\r\nold\r\n";
+    WriteBytes(path, old);
+
+    // An item that holds a line break would come back as two items.
+    QString error = WritePlaylistFile(path, {"/v/a.mkv", "/v/line\nbreak.mkv"});
+    EXPECT_TRUE(error.contains(path) && error.contains(QStringLiteral("line break"))) << error.toStdString();
+    EXPECT_EQ(ReadAll(path), old);
+
+    // The disk refuses the bytes half way (a file-size limit works even for root).
+    QStringList many;
+    for (int i = 0; i < 1000; ++i)
+        many << QStringLiteral("/v/item-%1.mkv").arg(i);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    error = WritePlaylistFile(path, many);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"keep.cvl"}); // no temporary left
+}

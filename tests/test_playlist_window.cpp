@@ -1,0 +1,391 @@
+// The playlist in the main window against the fake libmpv: drops, clicks on the grid,
+// "Next clip", the loop button, the end of an item in each loop mode, clearing, and
+// saving and loading through the grid's menu.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+
+#include <memory>
+
+#include "app/appforms.h"
+#include "platform/prompts.h"
+#include "player/mpvplayer.h"
+#include "playlist/playlistmodel.h"
+#include "testsupport.h"
+
+namespace {
+
+QImage Argb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+struct PlaylistWindow : ::testing::Test {
+    TFakeMpv fake;
+    TScriptedPrompts prompts;
+    TAppForms forms; // after the fake: the player lets go of it before it is unloaded
+    QTemporaryDir tmp;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, 96});
+        Form().show();
+    }
+    TForm1 &Form() { return *forms.Form1; }
+    QTableView *Grid() { return Form().findChild<QTableView *>(QStringLiteral("SG")); }
+    QToolButton *Button(const char *name) { return Form().findChild<QToolButton *>(QString::fromLatin1(name)); }
+    QAction *Action(const char *name) { return Form().findChild<QAction *>(QString::fromLatin1(name)); }
+    const TPlaylistModel &List() { return *Form().State().FPlaylist; }
+
+    // Column text of every row the grid shows.
+    QStringList Column(int column)
+    {
+        QStringList out;
+        const QAbstractItemModel *m = Grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->data(m->index(r, column)).toString();
+        return out;
+    }
+    int SelectedRow()
+    {
+        const QModelIndexList rows = Grid()->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    }
+
+    // What the player was asked to open, in order.
+    QStringList Opened()
+    {
+        QStringList out;
+        for (QString call : fake.CallsStartingWith(QStringLiteral("mpv_command(loadfile,")))
+            out << call.mid(int(qstrlen("mpv_command(loadfile,"))).chopped(1);
+        return out;
+    }
+
+    QString MakeFile(const QString &name)
+    {
+        const QString path = tmp.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    void Drop(QWidget *target, const QPoint &pos, const QStringList &names)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &n : names)
+            urls << QUrl::fromLocalFile(n);
+        mime.setUrls(urls);
+        QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+    void DropOnGrid(const QStringList &names)
+    {
+        if (!Grid()->isVisible()) // nobody drops on a hidden grid
+            Button("BtnPlaylist")->click();
+        QCoreApplication::processEvents();
+        Drop(Grid()->viewport(), QPoint(20, 20), names);
+    }
+
+    void Press(int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget *vp = Grid()->viewport();
+        const QPoint pos = row < Grid()->model()->rowCount() ? Grid()->visualRect(Grid()->model()->index(row, 1)).center()
+                                                             : QPoint(20, vp->height() - 3);
+        QMouseEvent press(QEvent::MouseButtonPress, pos, vp->mapToGlobal(pos), button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, vp->mapToGlobal(pos), button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &release);
+    }
+
+    // libmpv's events arrive the way it sends them: a wake-up on another thread.
+    void Deliver()
+    {
+        fake.Wakeup();
+        WaitFor([this] { return fake.PendingEvents() == 0; });
+        QCoreApplication::processEvents();
+    }
+    void Loaded()
+    {
+        fake.QueueEvent(MPV_EVENT_FILE_LOADED);
+        Deliver();
+    }
+    void PlayedToTheEnd()
+    {
+        fake.QueueFlag("eof-reached", 1);
+        Deliver();
+    }
+    void SetLoopMode(int mode)
+    {
+        while (Form().State().FLoopMode != mode)
+            Button("BtnLoop")->click();
+    }
+};
+
+} // namespace
+
+TEST_F(PlaylistWindow, GridShowsPlaceholderRowsAndKeepsItsNumberColumn)
+{
+    QTableView *grid = Grid();
+    QWidget *splitter = Form().findChild<QWidget *>(QStringLiteral("Splitter1"));
+    EXPECT_FALSE(grid->isVisible());
+    // Header row plus four empty rows before anything was added.
+    Button("BtnPlaylist")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(splitter->isVisible());
+    EXPECT_EQ(Column(1), QStringList(4, QString()));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Playlist");
+
+    // Widening the grid keeps column 0 at 40 px; column 1 takes the rest.
+    auto *area = qobject_cast<QSplitter *>(grid->parentWidget());
+    ASSERT_NE(area, nullptr);
+    for (int width : {300, 420}) {
+        area->setSizes({Form().width() - width - area->handleWidth(), width});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->columnWidth(0), 40);
+        EXPECT_EQ(grid->columnWidth(1), grid->viewport()->width() - 40) << width;
+    }
+
+    Button("BtnPlaylist")->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_FALSE(splitter->isVisible());
+}
+
+TEST_F(PlaylistWindow, DropOnTheGridAddsAndDropElsewherePlaysTheFirst)
+{
+    const QStringList three{MakeFile("c.mkv"), MakeFile("a.txt"), MakeFile("b.png")};
+    DropOnGrid(three);
+    EXPECT_TRUE(Grid()->isVisible());
+    EXPECT_EQ(Column(0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Column(1), three); // in drop order
+    EXPECT_EQ(SelectedRow(), 2);
+    EXPECT_TRUE(Opened().isEmpty());
+
+    // A folder adds every file under it with its full path; known entries are not added again.
+    MakeFile("sub/inner/z.mkv");
+    MakeFile("sub/y.srt");
+    QFile::link(tmp.filePath("c.mkv"), tmp.filePath("sub/x-link.mkv"));
+    DropOnGrid({tmp.filePath("sub"), three[0]});
+    const QStringList entries{tmp.filePath("sub/inner/z.mkv"), tmp.filePath("sub/x-link.mkv"), tmp.filePath("sub/y.srt")};
+    EXPECT_EQ(Column(1), three + entries);
+    EXPECT_EQ(SelectedRow(), 0); // the last name dropped was there already
+
+    // The window finds the control under the drop point: the grid adds...
+    const QPoint onGrid = Grid()->viewport()->mapTo(&Form(), Grid()->viewport()->rect().center());
+    const QString d = MakeFile("d.mkv");
+    Drop(&Form(), onGrid, {d});
+    EXPECT_EQ(List().Count(), 7);
+    EXPECT_TRUE(Opened().isEmpty());
+
+    // ...the video area plays the first name only.
+    QWidget *video = Form().Player();
+    const QPoint onVideo = video->mapTo(&Form(), video->rect().center());
+    Drop(&Form(), onVideo, {tmp.filePath("e.mkv"), tmp.filePath("f.mkv")});
+    EXPECT_EQ(Opened(), QStringList{tmp.filePath("e.mkv")});
+    EXPECT_EQ(Form().State().FCurrentFile, tmp.filePath("e.mkv"));
+    EXPECT_EQ(List().IndexOf(tmp.filePath("f.mkv")), -1);
+}
+
+TEST_F(PlaylistWindow, PressOnARowStartsItsItem)
+{
+    DropOnGrid({"/v/one.mkv", "/v/two.mkv"});
+    Press(1);
+    EXPECT_EQ(Opened(), QStringList{"/v/two.mkv"});
+    EXPECT_EQ(Form().State().FCurrentFile, "/v/two.mkv");
+    Press(0, Qt::MiddleButton);
+    EXPECT_EQ(Opened(), (QStringList{"/v/two.mkv", "/v/one.mkv"}));
+
+    // The right button opens the menu only; below the last row and the header start nothing.
+    fake.ClearCalls();
+    Press(0, Qt::RightButton);
+    Press(2);
+    QWidget *header = Grid()->horizontalHeader();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 5), header->mapToGlobal(QPointF(100, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(header, &press);
+    EXPECT_TRUE(Opened().isEmpty());
+
+    // The empty rows of a fresh or cleared grid start nothing either.
+    Action("MenuItem39")->trigger();
+    Press(0);
+    EXPECT_TRUE(Opened().isEmpty());
+}
+
+TEST_F(PlaylistWindow, LoopButtonStepsThroughThreeModes)
+{
+    QToolButton *loop = Button("BtnLoop");
+    const char *hints[] = {"Loop song/clip", "Loop playlist", "Don't loop"};
+    for (int click = 0; click < 3; ++click) {
+        loop->click();
+        const int mode = (click + 1) % 3;
+        EXPECT_EQ(Form().State().FLoopMode, mode);
+        EXPECT_EQ(loop->toolTip(), hints[click]);
+        EXPECT_EQ(Argb(loop->icon().pixmap(24, 24).toImage()), Argb(Form().LoopImageOf(mode).toImage())) << mode;
+    }
+}
+
+TEST_F(PlaylistWindow, NextClipAndTheEndOfAnItemByLoopMode)
+{
+    // Nothing to go to yet.
+    Button("BtnNext")->click();
+    EXPECT_TRUE(Opened().isEmpty());
+
+    DropOnGrid({"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"});
+    Press(2);
+    Loaded();
+    // "Next clip" wraps to the first in every mode, also in mode 0.
+    Button("BtnNext")->click();
+    Loaded();
+    EXPECT_EQ(Opened(), (QStringList{"/v/c.mkv", "/v/a.mkv"}));
+
+    struct TCase {
+        int Mode;
+        const char *Ended;
+        QStringList Then; // what the end of Ended starts
+    };
+    const TCase cases[] = {
+        {0, "/v/a.mkv", {"/v/b.mkv"}},
+        {0, "/v/c.mkv", {}},            // after the last: nothing
+        {2, "/v/c.mkv", {"/v/a.mkv"}},  // after the last: the first
+        {2, "/v/b.mkv", {"/v/c.mkv"}},
+        {1, "/v/b.mkv", {"/v/b.mkv"}},  // the same again, never the next
+    };
+    for (const TCase &c : cases) {
+        SetLoopMode(c.Mode);
+        Press(List().IndexOf(QString::fromLatin1(c.Ended)));
+        Loaded();
+        fake.ClearCalls();
+        PlayedToTheEnd();
+        EXPECT_EQ(Opened(), c.Then) << "mode " << c.Mode << " " << c.Ended;
+        Loaded();
+    }
+
+    // Mode 1 restarts an item that is no longer in the playlist.
+    Action("MenuItem39")->trigger();
+    fake.ClearCalls();
+    PlayedToTheEnd();
+    EXPECT_EQ(Opened(), QStringList{"/v/b.mkv"});
+    Loaded();
+
+    // Cleared, in mode 0 and 2: nothing starts; "Next clip" does nothing.
+    for (int mode : {0, 2}) {
+        SetLoopMode(mode);
+        Action("MenuItem39")->trigger();
+        fake.ClearCalls();
+        PlayedToTheEnd();
+        Button("BtnNext")->click();
+        EXPECT_TRUE(Opened().isEmpty()) << mode;
+    }
+    EXPECT_EQ(Form().State().FCurrentFile, "/v/b.mkv"); // clearing leaves the current item alone
+}
+
+TEST_F(PlaylistWindow, MovedRowsChangeThePlayOrderAndTheSavedFile)
+{
+    DropOnGrid({"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"});
+    // What the grid does with a row dragged from the top to below the last row.
+    QAbstractItemModel *model = Grid()->model();
+    std::unique_ptr<QMimeData> mime(model->mimeData({model->index(0, 0), model->index(0, 1)}));
+    ASSERT_TRUE(model->dropMimeData(mime.get(), Qt::MoveAction, 3, 0, QModelIndex()));
+    EXPECT_EQ(Column(0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Column(1), (QStringList{"/v/b.mkv", "/v/c.mkv", "/v/a.mkv"}));
+
+    Press(1);
+    Loaded();
+    Button("BtnNext")->click();
+    Loaded();
+    fake.ClearCalls();
+    PlayedToTheEnd(); // a is last now: mode 0 stops
+    EXPECT_TRUE(Opened().isEmpty());
+
+    const QString path = tmp.filePath("moved.cvl");
+    prompts.SaveAnswers << path;
+    Action("MenuItem37")->trigger();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/b.mkv\r\n/v/c.mkv\r\n/v/a.mkv\r\n"));
+}
+
+TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
+{
+    const QString path = tmp.filePath("list.cvl");
+    DropOnGrid({"/v/a.mkv", "/v/b.mkv"});
+    Press(0);
+    Loaded();
+
+    // Cancelled dialogs do nothing.
+    Action("MenuItem37")->trigger();
+    Action("MenuItem38")->trigger();
+    ASSERT_EQ(prompts.AskedSpecs.size(), 2);
+    for (const TFileDialogSpec &spec : prompts.AskedSpecs) {
+        EXPECT_EQ(spec.Filter, "Corvena Playlist .CVL|*.cvl");
+        EXPECT_EQ(spec.DefaultExt, ".cvl");
+    }
+    EXPECT_FALSE(QFile::exists(path));
+
+    prompts.SaveAnswers << path;
+    Action("MenuItem37")->trigger();
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+
+    // Loading replaces the list, shows the grid, selects the last line's row and plays nothing.
+    Action("MenuItem39")->trigger();
+    DropOnGrid({"/v/other.mkv"});
+    Grid()->hide();
+    fake.ClearCalls();
+    prompts.OpenAnswers << path;
+    Action("MenuItem38")->trigger();
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+    EXPECT_EQ(Column(1), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
+    EXPECT_EQ(Column(0), (QStringList{"1", "2"}));
+    EXPECT_TRUE(Grid()->isVisible());
+    EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_TRUE(Opened().isEmpty());
+    EXPECT_EQ(Form().State().FCurrentFile, "/v/a.mkv");
+
+    // A bad header, an unreadable file and an unwritable place: a message each, nothing changes.
+    QFile bad(tmp.filePath("bad.cvl"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("**cvp playlist**\r\n/v/x.mkv\r\n");
+    bad.close();
+    const QString missing = tmp.filePath("missing.cvl");
+    const QString nowhere = tmp.filePath("no/such/dir/list.cvl");
+    prompts.OpenAnswers << bad.fileName() << missing;
+    prompts.SaveAnswers << nowhere;
+    Action("MenuItem38")->trigger();
+    Action("MenuItem38")->trigger();
+    Action("MenuItem37")->trigger();
+    ASSERT_EQ(prompts.Messages.size(), 3);
+    EXPECT_EQ(prompts.Messages[0], "Invalid playlist format");
+    EXPECT_TRUE(prompts.Messages[1].contains(missing)) << prompts.Messages[1].toStdString();
+    EXPECT_TRUE(prompts.Messages[2].contains(nowhere)) << prompts.Messages[2].toStdString();
+    EXPECT_EQ(Column(1), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
+
+    // An empty playlist round-trips to the header row and one empty row.
+    Action("MenuItem39")->trigger();
+    prompts.SaveAnswers << path;
+    Action("MenuItem37")->trigger();
+    DropOnGrid({"/v/z.mkv"});
+    prompts.OpenAnswers << path;
+    Action("MenuItem38")->trigger();
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_EQ(Column(1), QStringList{QString()});
+}
