@@ -89,6 +89,7 @@ TForm1::~TForm1() = default;
 void TForm1::SetDialogs(const TDialogs &dialogs)
 {
     FDialogs = dialogs;
+    BindNetworkDialogs();
 }
 
 void TForm1::ShowPlain(QWidget *dialog)

@@ -31,7 +31,6 @@ void TForm1::BindNetwork()
     connect(ui->MenuItem8, &QAction::triggered, this, [this] { MenuItem8Click(); });
     connect(ui->MenuItem44, &QAction::triggered, this, [this] { MenuItem44Click(); });
     // The dialogs are handed over after this window is made, before it is first shown.
-    (new TEventHook(this, {QEvent::Show}, [this](QObject *, QEvent *) { BindNetworkDialogs(); }))->Watch(this);
 }
 
 void TForm1::BindNetworkDialogs()
@@ -47,13 +46,11 @@ void TForm1::BindNetworkDialogs()
 
 void TForm1::MenuItem8Click()
 {
-    BindNetworkDialogs();
     ShowPlain(FDialogs.WebDlg);
 }
 
 void TForm1::MenuItem44Click()
 {
-    BindNetworkDialogs();
     ShowPlain(FDialogs.TubeDlg);
 }
 

@@ -2,6 +2,8 @@
 // the playlist file behind the grid's context menu.
 #include "app/unit1.h"
 
+#include "app/eventhook.h"
+
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
@@ -24,22 +26,6 @@ constexpr int kNumberColumnWidth = 40;
 
 // Hands the events of one object to a handler first; the handler returns true to take
 // an event (a drop of files), false to let it through. Owned by the watched object.
-class TEventInterceptor final : public QObject {
-public:
-    TEventInterceptor(QObject *watched, std::function<bool(QEvent *)> handler)
-        : QObject(watched)
-        , FHandler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override { return FHandler(event); }
-
-private:
-    std::function<bool(QEvent *)> FHandler;
-};
-
 // Names of dropped files; other dropped addresses (a link dragged from a browser) as text.
 QStringList DroppedNames(const QMimeData *mime)
 {
@@ -82,21 +68,25 @@ void TForm1::BindPlaylist()
     // Only events the user causes reach the window's state: the grid's focus and
     // activation events still come while the window is being torn down.
     QWidget *viewport = ui->SG->viewport();
-    new TEventInterceptor(viewport, [this, viewport, takeFileDrop](QEvent *event) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto *e = static_cast<QMouseEvent *>(event);
-            const QPoint p = e->position().toPoint();
-            SGMouseDown(e->button(), p.x(), p.y());
-            return false; // the grid still selects and may start a row drag
-        }
-        if (event->type() == QEvent::Resize) {
-            SGResize();
-            return false;
-        }
-        return takeFileDrop(event, viewport);
-    });
+    (new TEventHook(this, {QEvent::MouseButtonPress, QEvent::Resize, QEvent::DragEnter, QEvent::DragMove, QEvent::Drop},
+                    TEventHook::TFilter([this, viewport, takeFileDrop](QObject *, QEvent *event) {
+                        if (event->type() == QEvent::MouseButtonPress) {
+                            const auto *e = static_cast<QMouseEvent *>(event);
+                            const QPoint p = e->position().toPoint();
+                            SGMouseDown(e->button(), p.x(), p.y());
+                            return false; // the grid still selects and may start a row drag
+                        }
+                        if (event->type() == QEvent::Resize) {
+                            SGResize();
+                            return false;
+                        }
+                        return takeFileDrop(event, viewport);
+                    })))
+        ->Watch(viewport);
     setAcceptDrops(true);
-    new TEventInterceptor(this, [this, takeFileDrop](QEvent *event) { return takeFileDrop(event, this); });
+    (new TEventHook(this, {QEvent::DragEnter, QEvent::DragMove, QEvent::Drop},
+                    TEventHook::TFilter([this, takeFileDrop](QObject *, QEvent *event) { return takeFileDrop(event, this); })))
+        ->Watch(this);
 
     connect(ui->BtnNext, &QAbstractButton::clicked, this, [this] { BtnNextClick(); });
     connect(ui->BtnLoop, &QAbstractButton::clicked, this, [this] { BtnLoopClick(); });

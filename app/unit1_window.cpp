@@ -237,14 +237,12 @@ void TForm1::PasteClipboard()
     const auto fileExists = [](const QString &path) { return QFileInfo(path).isFile(); };
     switch (ClassifyPaste(text, fileExists)) {
     case TPasteAction::VideoSiteDialog:
-        BindNetworkDialogs();
         if (FDialogs.TubeDlg) {
             FDialogs.TubeDlg->ui->Edit1->setText(text);
             ShowPlain(FDialogs.TubeDlg);
         }
         break;
     case TPasteAction::WebDialog:
-        BindNetworkDialogs();
         if (FDialogs.WebDlg) {
             FDialogs.WebDlg->ui->Edit1->setText(text);
             ShowPlain(FDialogs.WebDlg);

@@ -184,8 +184,6 @@ class SettingsAcrossRuns(unittest.TestCase):
             p.close()
             self.assertEqual(p.wait_exit(), 0)
             first_text = read_config(p.dir)
-        if config_values(first_text)["Playback/Loop"] == "0":
-            self.skipTest("the loop button has no click handler in this build")
         self.assertEqual(config_values(first_text)["Playback/Loop"], "1")
 
         with Player(config=first_text) as p:
