@@ -423,32 +423,31 @@ void TMPVPlayer::SeekMs(qint32 ms, bool absolute)
     SetPositionMs(absolute ? ms : GetPositionMs() + ms);
 }
 
-void TMPVPlayer::StepForward(qint32 frames)
+void TMPVPlayer::StepFrames(qint32 frames, bool forward)
 {
     if (frames > 1) {
+        // Several frames: seek by their duration at the container's frame rate.
         const double fps = GetFps();
         if (!(fps > 0))
             return;
-        const auto distance = static_cast<qint32>(std::nearbyint(static_cast<float>(frames) / static_cast<float>(fps) * 1000.0f));
-        SetPositionMs(GetPositionMs() + distance);
+        const auto distance =
+            static_cast<qint32>(std::nearbyint(static_cast<float>(frames) / static_cast<float>(fps) * 1000.0f));
+        SetPositionMs(GetPositionMs() + (forward ? distance : -distance));
         return;
     }
-    if (Command({QStringLiteral("frame-step")}) == 0 && !IsPaused() && OnPause)
+    if (Command({QString::fromLatin1(forward ? "frame-step" : "frame-back-step")}) == 0 && IsPaused() != forward &&
+        OnPause)
         OnPause(this);
+}
+
+void TMPVPlayer::StepForward(qint32 frames)
+{
+    StepFrames(frames, true);
 }
 
 void TMPVPlayer::StepBackward(qint32 frames)
 {
-    if (frames > 1) {
-        const double fps = GetFps();
-        if (!(fps > 0))
-            return;
-        const auto distance = static_cast<qint32>(std::nearbyint(static_cast<float>(frames) / static_cast<float>(fps) * 1000.0f));
-        SetPositionMs(GetPositionMs() - distance);
-        return;
-    }
-    if (Command({QStringLiteral("frame-back-step")}) == 0 && IsPaused() && OnPause)
-        OnPause(this);
+    StepFrames(frames, false);
 }
 
 void TMPVPlayer::SetSpeed(quint16 percent)

@@ -176,6 +176,7 @@ protected:
 
 private:
     void SetPause(bool value);
+    void StepFrames(qint32 frames, bool forward);
     bool HasHandle() const { return FMPVHandle != nullptr; }
     void DestroyHandle();
 
