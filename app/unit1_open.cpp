@@ -95,7 +95,7 @@ void TForm1::OpenLink(const QString &link)
 
 void TForm1::MenuItem2Click()
 {
-    const QString file = FPrompts.AskOpenFile(this, TFileDialogSpec{});
+    const QString file = FPrompts.AskOpenFile(this, TFileDialogRequest{});
     if (!file.isEmpty())
         PlayItem(file);
 }

@@ -40,7 +40,7 @@ void TForm1::TrackItemClick(QAction *sender)
 
 void TForm1::MenuItem7Click()
 {
-    const QString file = FPrompts.AskOpenFile(this, TFileDialogSpec{});
+    const QString file = FPrompts.AskOpenFile(this, TFileDialogRequest{});
     if (file.isEmpty())
         return;
     mpv->AddTrack(2, file);

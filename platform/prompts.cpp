@@ -27,32 +27,32 @@ void TQtPrompts::ShowMessage(QWidget *parent, const QString &text)
     box.exec();
 }
 
-static void ApplySpec(QFileDialog &dlg, const TFileDialogSpec &spec)
+static void ApplyRequest(QFileDialog &dlg, const TFileDialogRequest &request)
 {
-    if (!spec.Filter.isEmpty())
-        dlg.setNameFilter(QtFilterFromPipeFilter(spec.Filter));
-    if (!spec.DefaultExt.isEmpty())
-        dlg.setDefaultSuffix(spec.DefaultExt.startsWith(QLatin1Char('.')) ? spec.DefaultExt.mid(1) : spec.DefaultExt);
-    if (!spec.InitialName.isEmpty())
-        dlg.selectFile(spec.InitialName);
+    if (!request.Filter.isEmpty())
+        dlg.setNameFilter(QtFilterFromPipeFilter(request.Filter));
+    if (!request.DefaultExt.isEmpty())
+        dlg.setDefaultSuffix(request.DefaultExt.startsWith(QLatin1Char('.')) ? request.DefaultExt.mid(1) : request.DefaultExt);
+    if (!request.InitialName.isEmpty())
+        dlg.selectFile(request.InitialName);
 }
 
-QString TQtPrompts::AskOpenFile(QWidget *parent, const TFileDialogSpec &spec)
+QString TQtPrompts::AskOpenFile(QWidget *parent, const TFileDialogRequest &request)
 {
     QFileDialog dlg(parent);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
-    ApplySpec(dlg, spec);
+    ApplyRequest(dlg, request);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().first();
 }
 
-QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogSpec &spec)
+QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &request)
 {
     QFileDialog dlg(parent);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
-    ApplySpec(dlg, spec); // keeps the platform's overwrite confirmation
+    ApplyRequest(dlg, request); // keeps the platform's overwrite confirmation
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().first();
@@ -111,15 +111,15 @@ void TScriptedPrompts::ShowMessage(QWidget *, const QString &text)
     Messages << text;
 }
 
-QString TScriptedPrompts::AskOpenFile(QWidget *, const TFileDialogSpec &spec)
+QString TScriptedPrompts::AskOpenFile(QWidget *, const TFileDialogRequest &request)
 {
-    AskedSpecs << spec;
+    AskedRequests << request;
     return OpenAnswers.isEmpty() ? QString() : OpenAnswers.takeFirst();
 }
 
-QString TScriptedPrompts::AskSaveFile(QWidget *, const TFileDialogSpec &spec)
+QString TScriptedPrompts::AskSaveFile(QWidget *, const TFileDialogRequest &request)
 {
-    AskedSpecs << spec;
+    AskedRequests << request;
     return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
 }
 

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-struct TFileDialogSpec {
+struct TFileDialogRequest {
     QString Filter;       // "Name|*.ext" as the program writes it
     QString DefaultExt;   // ".cvl", ".png" or empty
     QString InitialName;
@@ -26,8 +26,8 @@ public:
     virtual ~TPrompts() = default;
     virtual void ShowMessage(QWidget *parent, const QString &text) = 0;
     // Empty text when the user cancels.
-    virtual QString AskOpenFile(QWidget *parent, const TFileDialogSpec &spec) = 0;
-    virtual QString AskSaveFile(QWidget *parent, const TFileDialogSpec &spec) = 0;
+    virtual QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) = 0;
+    virtual QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) = 0;
     // nullopt when the user cancels.
     virtual std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) = 0;
 };
@@ -36,8 +36,8 @@ public:
 class TQtPrompts final : public TPrompts {
 public:
     void ShowMessage(QWidget *parent, const QString &text) override;
-    QString AskOpenFile(QWidget *parent, const TFileDialogSpec &spec) override;
-    QString AskSaveFile(QWidget *parent, const TFileDialogSpec &spec) override;
+    QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
+    QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
 };
 
@@ -49,11 +49,11 @@ public:
     QStringList SaveAnswers;
     std::optional<TFontChoice> FontAnswer;
     QList<TFontChoice> AskedFonts; // the starting choice of each font dialog
-    QList<TFileDialogSpec> AskedSpecs;
+    QList<TFileDialogRequest> AskedRequests;
 
     void ShowMessage(QWidget *parent, const QString &text) override;
-    QString AskOpenFile(QWidget *parent, const TFileDialogSpec &spec) override;
-    QString AskSaveFile(QWidget *parent, const TFileDialogSpec &spec) override;
+    QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
+    QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
 };
 

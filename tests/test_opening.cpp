@@ -222,8 +222,8 @@ TEST_F(Opening, FileOpenAndExit)
     Find<QAction>("MenuItem2")->trigger();
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,/media/chosen.mkv)"});
     EXPECT_EQ(Form().windowTitle(), "chosen.mkv - Corvena Video Player");
-    ASSERT_EQ(prompts.AskedSpecs.size(), 2);
-    EXPECT_TRUE(prompts.AskedSpecs[1].Filter.isEmpty());
+    ASSERT_EQ(prompts.AskedRequests.size(), 2);
+    EXPECT_TRUE(prompts.AskedRequests[1].Filter.isEmpty());
 
     Find<QAction>("MenuItem4")->trigger();
     EXPECT_FALSE(Form().isVisible());

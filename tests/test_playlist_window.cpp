@@ -335,10 +335,10 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     // Cancelled dialogs do nothing.
     Action("MenuItem37")->trigger();
     Action("MenuItem38")->trigger();
-    ASSERT_EQ(prompts.AskedSpecs.size(), 2);
-    for (const TFileDialogSpec &spec : prompts.AskedSpecs) {
-        EXPECT_EQ(spec.Filter, "Corvena Playlist .CVL|*.cvl");
-        EXPECT_EQ(spec.DefaultExt, ".cvl");
+    ASSERT_EQ(prompts.AskedRequests.size(), 2);
+    for (const TFileDialogRequest &request : prompts.AskedRequests) {
+        EXPECT_EQ(request.Filter, "Corvena Playlist .CVL|*.cvl");
+        EXPECT_EQ(request.DefaultExt, ".cvl");
     }
     EXPECT_FALSE(QFile::exists(path));
 

@@ -207,8 +207,8 @@ TEST_F(TracksWindow, LoadFromFileAddsTheSubtitleFile)
     Open();
     // Cancelled: nothing is sent.
     Action("MenuItem7")->trigger();
-    ASSERT_EQ(prompts.AskedSpecs.size(), 1);
-    EXPECT_TRUE(prompts.AskedSpecs[0].Filter.isEmpty());
+    ASSERT_EQ(prompts.AskedRequests.size(), 1);
+    EXPECT_TRUE(prompts.AskedRequests[0].Filter.isEmpty());
     EXPECT_TRUE(fake.CallsStartingWith("mpv_command(sub-add").isEmpty());
 
     prompts.OpenAnswers << QStringLiteral("/media/subs/my film.srt");
