@@ -30,14 +30,14 @@ void TForm1::BindNetwork()
     FYtDlpFolder = platform::ProgramFolder();
     connect(ui->MenuItem8, &QAction::triggered, this, [this] { MenuItem8Click(); });
     connect(ui->MenuItem44, &QAction::triggered, this, [this] { MenuItem44Click(); });
-    // The dialogs are handed over after this window is made, before it is first shown.
 }
 
+// Runs once, when SetDialogs hands the dialogs over (before the first showing).
 void TForm1::BindNetworkDialogs()
 {
-    if (TWebDlg *web = FDialogs.WebDlg; web && !web->PlayItem)
+    if (TWebDlg *web = FDialogs.WebDlg)
         web->PlayItem = [this](const QString &item) { PlayItem(item); };
-    if (TTubeDlg *tube = FDialogs.TubeDlg; tube && !tube->PlayItem) {
+    if (TTubeDlg *tube = FDialogs.TubeDlg) {
         tube->RunYtDlp = [this](const QString &page, QString &answer) { return RunYtDlpFor(page, answer); };
         tube->PlayItem = [this](const QString &item, const QString &link) { PlayItem(item, link); };
         tube->ShowMessage = [this, tube](const QString &text) { FPrompts.ShowMessage(tube, text); };
