@@ -89,6 +89,7 @@ TForm1::~TForm1() = default;
 void TForm1::SetDialogs(const TDialogs &dialogs)
 {
     FDialogs = dialogs;
+    BindConfigDialog();
     BindNetworkDialogs();
 }
 
@@ -180,7 +181,6 @@ void TForm1::SetUpControls()
 
     for (int mode = 0; mode < LoopModeCount; ++mode)
         ImageList1[mode] = QPixmap::fromImage(LoopImage(mode));
-    ui->BtnLoop->setIcon(QIcon(ImageList1[0]));
 
     // Volume slider: the fill lies over the background and is clipped by its width.
     ui->Image1->setPixmap(QPixmap::fromImage(VolumeSliderImage(false)));
@@ -202,7 +202,7 @@ void TForm1::FormCreate()
     FFilters = 0;
     FFullscreen = false;
     FLoopMode = 0;
-    ui->BtnLoop->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
+    ShowLoopMode();
     FPlaying = false;
     FLastScreenshot.clear();
     FFitSize = false;

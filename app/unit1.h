@@ -132,6 +132,8 @@ private:
     void Image1MouseMove(int x);
     void Image1MouseUp();
     void SetVolumeFromSlider(int x);
+    // BtnSound while the volume is above 0, BtnNoSound at 0.
+    void ShowSoundButtons();
     void Panel1MouseDown(int x);
     void mpvPlay();
     void mpvPause();
@@ -189,6 +191,8 @@ private:
 public:
     // Adds item (a folder: its entries) unless present and selects its row.
     void AddToPlaylist(const QString &item, bool showGrid);
+    // BtnLoop's image and hint for FLoopMode.
+    void ShowLoopMode();
 
 private:
     void BindPlaylist();

@@ -178,7 +178,12 @@ void TForm1::BtnNextClick()
 void TForm1::BtnLoopClick()
 {
     FLoopMode = quint8(NextLoopMode(FLoopMode));
-    ui->BtnLoop->setIcon(QIcon(ImageList1[FLoopMode]));
+    ShowLoopMode();
+}
+
+void TForm1::ShowLoopMode()
+{
+    ui->BtnLoop->setIcon(QIcon(ImageList1.at(FLoopMode)));
     ui->BtnLoop->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
 }
 

@@ -18,6 +18,7 @@ void TForm1::BindSettings()
 {
 }
 
+// Runs once, when SetDialogs hands the dialogs over (before the first showing).
 void TForm1::BindConfigDialog()
 {
     TConfigDlg *dlg = FDialogs.ConfigDlg;
@@ -29,7 +30,6 @@ void TForm1::BindConfigDialog()
 
 void TForm1::LoadSettings()
 {
-    BindConfigDialog();
     TConfigDlg *dlg = FDialogs.ConfigDlg;
 
     // A missing or unreadable file reads as empty: every key takes its default.
@@ -67,11 +67,9 @@ void TForm1::LoadSettings()
         setGeometry(QRect(CentredPosition(platform::GetScreenMetrics().PrimarySize, size()), size()));
     mpv->SetVolume(FVolume);
     ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
-    ui->BtnSound->setVisible(FVolume != 0);
-    ui->BtnNoSound->setVisible(FVolume == 0);
+    ShowSoundButtons();
     FLoopMode = quint8(s.Loop);
-    ui->BtnLoop->setIcon(QIcon(ImageList1.at(FLoopMode)));
-    ui->BtnLoop->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
+    ShowLoopMode();
     ApplySubtitleStyle();
 }
 

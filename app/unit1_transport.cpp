@@ -159,6 +159,11 @@ void TForm1::SetVolumeFromSlider(int x)
     FVolume = static_cast<quint8>(SliderVolume(x, sliderWidth));
     mpv->SetVolume(FVolume);
     ui->Image2->resize(SliderFill(x, sliderWidth), ui->Image2->height());
+    ShowSoundButtons();
+}
+
+void TForm1::ShowSoundButtons()
+{
     ui->BtnSound->setVisible(FVolume != 0);
     ui->BtnNoSound->setVisible(FVolume == 0);
 }

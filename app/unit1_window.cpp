@@ -212,10 +212,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         ToggleFullscreen();
         break;
     case TKeyAction::PlayPause:
-        if (mpv->IsPaused())
-            mpv->Resume(false);
-        else
-            mpv->TogglePause();
+        BtnPlayClick();
         break;
     case TKeyAction::FrameBack:
         mpv->StepBackward(1);
