@@ -9,21 +9,10 @@
 #include "net/ytdlp.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
+#include "playlist/tracks.h"
 #include "ui_unit1.h"
 
 namespace {
-
-// Track items are the menu's nameless actions; the designed items have names. The
-// menu's own action (the one that shows it in the menu bar) is not one of its items.
-void FreeNamelessItems(QMenu *menu)
-{
-    const QObjectList owned = menu->children();
-    for (auto it = owned.crbegin(); it != owned.crend(); ++it) {
-        auto *action = qobject_cast<QAction *>(*it);
-        if (action && action != menu->menuAction() && action->objectName().isEmpty())
-            delete action;
-    }
-}
 
 // libmpv's quoting for an option value: the byte length between percent signs, so
 // no character of the value can end it early.
@@ -72,9 +61,9 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
     mpv->Resume(false);
     ApplySubtitleStyle();
     FCurrentFile = item;
-    FreeNamelessItems(ui->MenuItem5);
+    RemoveTrackItems(ui->MenuItem5);
     ui->Separator2->setVisible(true);
-    FreeNamelessItems(ui->MenuItem6);
+    RemoveTrackItems(ui->MenuItem6);
     AddToPlaylist(item, false);
     setWindowTitle(ItemCaption(item, FIsWeb));
 }

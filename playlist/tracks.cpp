@@ -53,8 +53,10 @@ QList<QAction *> TrackItems(const QMenu *menu)
 
 void RemoveTrackItems(QMenu *menu)
 {
-    for (QAction *a : TrackItems(menu))
-        delete a; // removes itself from the menu
+    // Last to first, as the menu owns them; each removes itself from the menu.
+    const QList<QAction *> items = TrackItems(menu);
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        delete *it;
 }
 
 int TrackItemIndex(const QAction *item)
