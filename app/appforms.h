@@ -5,13 +5,13 @@
 #include <functional>
 #include <memory>
 
-#include "app/unit1.h"
-#include "dialogs/unit2.h"
-#include "dialogs/unit3.h"
-#include "dialogs/unit4.h"
-#include "dialogs/unit5.h"
-#include "dialogs/unit6.h"
-#include "dialogs/unit_about.h"
+#include "app/mainwindow.h"
+#include "dialogs/infodlg.h"
+#include "dialogs/webdlg.h"
+#include "dialogs/configdlg.h"
+#include "dialogs/tubedlg.h"
+#include "dialogs/moviedlg.h"
+#include "dialogs/aboutdlg.h"
 
 // Members are declared in creation order, so they are destroyed in reverse: the
 // dialogs go before the main window.

@@ -1,6 +1,4 @@
 // Corvena Video Player: creates the application and its seven forms and runs the loop.
-#include <QFileInfo>
-
 #include "app/appforms.h"
 #include "app/application.h"
 #include "platform/platform.h"
@@ -17,13 +15,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Corvena Video Player"));
     QApplication::setDesktopFileName(QStringLiteral("corvena-player"));
 
-    QStringList arguments = QApplication::arguments().mid(1);
-    if (arguments.isEmpty()) {
-        // Started bare from the build tree: play the demo clip the run script makes.
-        const QString demo = platform::ProgramFolder() + QStringLiteral("/demo/demo.mkv");
-        if (QFileInfo(demo).isFile())
-            arguments << demo;
-    }
+    const QStringList arguments = QApplication::arguments().mid(1);
 
     const TForm1Context context{prompts, QString(), arguments, platform::PlayerOptions()};
     TAppForms forms = CreateAppForms(context);

@@ -13,7 +13,7 @@
 #include "player/mpvplayer.h"
 #include "playlist/tracks.h"
 #include "testsupport.h"
-#include "dialogs/unit4.h"
+#include "dialogs/configdlg.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "dialogs/unit3.h"
-#include "dialogs/unit5.h"
+#include "dialogs/webdlg.h"
+#include "dialogs/tubedlg.h"
 #include "formtest.h"
 #include "platform/platform.h"
 #include "platform/window.h"

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialogs/unit3.h"
-#include "dialogs/unit5.h"
+#include "dialogs/webdlg.h"
+#include "dialogs/tubedlg.h"
 #include "formtest.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // TForm1: the main window. It owns the player, the control panel, the playlist grid,
 // the menus and the window's state fields. Its members are split by topic over the
-// unit1_*.cpp files; each topic has its own section below.
+// mainwindow_*.cpp files; each topic has its own section below.
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPoint>
@@ -92,7 +92,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
-    // ---- Creation, first show, close, About, Configure (unit1.cpp)
+    // ---- Creation, first show, close, About, Configure (mainwindow.cpp)
 private:
     void SetUpControls();
     void FormCreate();
@@ -101,7 +101,7 @@ private:
     void MenuItem19Click();
     void MenuItem20Click();
 
-    // ---- Opening media (unit1_open.cpp)
+    // ---- Opening media (mainwindow_open.cpp)
 public:
     void PlayItem(const QString &item, const QString &resolvedLink = QString());
 
@@ -113,7 +113,7 @@ private:
     // Hands the player a link; a second line of it is the item's separate audio stream.
     void OpenLink(const QString &link);
 
-    // ---- Transport and time (unit1_transport.cpp)
+    // ---- Transport and time (mainwindow_transport.cpp)
 public:
     void UpdatePlayButtons();
     void ParkCursor();
@@ -145,10 +145,10 @@ private:
     void MenuItem42Click();
     quint32 IdleMilliseconds();
 
-    struct TTransportParts; // the idle clock; defined in unit1_transport.cpp
+    struct TTransportParts; // the idle clock; defined in mainwindow_transport.cpp
     std::shared_ptr<TTransportParts> FTransport;
 
-    // ---- Window modes and input (unit1_window.cpp)
+    // ---- Window modes and input (mainwindow_window.cpp)
 public:
     void FitWindowToVideo();
     void EnterFullscreen();
@@ -174,7 +174,7 @@ private:
     QRect FNormalGeometry;        // client geometry before fullscreen
     bool FNormalMaximized = false; // the window was maximised before fullscreen
 
-    // ---- Settings (unit1_settings.cpp)
+    // ---- Settings (mainwindow_settings.cpp)
 public:
     void LoadSettings();
     void SaveSettings();
@@ -187,7 +187,7 @@ private:
     void BindConfigDialog();
     QString FConfigFile;
 
-    // ---- Playlist (unit1_playlist.cpp)
+    // ---- Playlist (mainwindow_playlist.cpp)
 public:
     // Adds item (a folder: its entries) unless present and selects its row.
     void AddToPlaylist(const QString &item, bool showGrid);
@@ -213,7 +213,7 @@ private:
     void MenuItem39Click(); // Clear Playlist
     void mpvEndFile(qint32 reason);
 
-    // ---- Tracks and subtitles (unit1_tracks.cpp)
+    // ---- Tracks and subtitles (mainwindow_tracks.cpp)
 public:
     // Sends the settings dialog's subtitle font, size and colour to the player.
     void ApplySubtitleStyle();
@@ -225,11 +225,11 @@ private:
     void TrackItemClick(QAction *sender);
     void MenuItem7Click();
 
-    // ---- Media tools (unit1_tools.cpp)
+    // ---- Media tools (mainwindow_tools.cpp)
 private:
     void BindTools();
 
-    // ---- Network sources (unit1_network.cpp)
+    // ---- Network sources (mainwindow_network.cpp)
 public:
     // Runs yt-dlp for a page address: the text it printed, or empty.
     QString GetYtDlpLink(const QString &pageAddress);

@@ -1,7 +1,7 @@
 // Media tools: screenshots, thumbnail sheet, file details, movie information, filters, zoom, save as.
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
-#include "ui_unit1.h"
+#include "ui_mainwindow.h"
 
 void TForm1::BindTools()
 {

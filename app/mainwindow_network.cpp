@@ -1,16 +1,16 @@
 // Network sources: the URL and Youtube dialogs and yt-dlp.
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
 
 #include "app/eventhook.h"
-#include "dialogs/unit3.h"
-#include "dialogs/unit5.h"
+#include "dialogs/webdlg.h"
+#include "dialogs/tubedlg.h"
 #include "net/ytdlp.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
-#include "ui_unit1.h"
+#include "ui_mainwindow.h"
 
 namespace {
 

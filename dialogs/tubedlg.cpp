@@ -1,10 +1,10 @@
-#include "dialogs/unit5.h"
+#include "dialogs/tubedlg.h"
 
 #include <QPushButton>
 
 #include "app/scaling.h"
 #include "net/ytdlp.h"
-#include "ui_unit5.h"
+#include "ui_tubedlg.h"
 
 TTubeDlg::TTubeDlg(QWidget *parent)
     : QDialog(parent)

@@ -1,18 +1,18 @@
 // Settings: config.ini is read at the first showing and written at close.
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "dialogs/unit4.h"
+#include "dialogs/configdlg.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/tracks.h"
-#include "ui_unit1.h"
-#include "ui_unit4.h"
+#include "ui_mainwindow.h"
+#include "ui_configdlg.h"
 
 void TForm1::BindSettings()
 {

@@ -1,5 +1,5 @@
 // Transport and time: play, pause, stop, jumps, speed, volume, seek bar and time labels.
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
 #include <QAction>
 #include <QMenu>
@@ -12,7 +12,7 @@
 #include "platform/idle.h"
 #include "platform/platform.h"
 #include "player/mpvplayer.h"
-#include "ui_unit1.h"
+#include "ui_mainwindow.h"
 
 struct TForm1::TTransportParts {
     platform::TIdleClock IdleClock;

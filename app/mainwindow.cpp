@@ -1,4 +1,4 @@
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -10,16 +10,16 @@
 
 #include "app/appresources.h"
 #include "app/scaling.h"
-#include "dialogs/unit2.h"
-#include "dialogs/unit3.h"
-#include "dialogs/unit4.h"
-#include "dialogs/unit5.h"
-#include "dialogs/unit6.h"
-#include "dialogs/unit_about.h"
+#include "dialogs/infodlg.h"
+#include "dialogs/webdlg.h"
+#include "dialogs/configdlg.h"
+#include "dialogs/tubedlg.h"
+#include "dialogs/moviedlg.h"
+#include "dialogs/aboutdlg.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
-#include "ui_unit1.h"
+#include "ui_mainwindow.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialogs/unit4.h"
+#include "dialogs/configdlg.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app/scaling.h"
-#include "ui_unit4.h"
+#include "ui_configdlg.h"
 
 TConfigDlg::TConfigDlg(QWidget *parent)
     : QDialog(parent)

@@ -1,6 +1,6 @@
 // Playlist: the grid beside the video, adding items and advancing by loop mode, and
 // the playlist file behind the grid's context menu.
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
 #include "app/eventhook.h"
 
@@ -18,7 +18,7 @@
 #include "playlist/playlistfile.h"
 #include "playlist/playlistfolder.h"
 #include "playlist/playlistmodel.h"
-#include "ui_unit1.h"
+#include "ui_mainwindow.h"
 
 namespace {
 

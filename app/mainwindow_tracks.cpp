@@ -1,14 +1,14 @@
 // Tracks and subtitles: the audio and subtitle menus and the subtitle style.
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
 #include <QAction>
 #include <QMenu>
 
-#include "dialogs/unit4.h"
+#include "dialogs/configdlg.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/tracks.h"
-#include "ui_unit1.h"
+#include "ui_mainwindow.h"
 
 void TForm1::BindTracks()
 {

@@ -1,11 +1,11 @@
-#include "dialogs/unit_about.h"
+#include "dialogs/aboutdlg.h"
 
 #include <QPalette>
 #include <QPixmap>
 
 #include "app/appresources.h"
 #include "app/scaling.h"
-#include "ui_unit_about.h"
+#include "ui_aboutdlg.h"
 
 TAboutDlg::TAboutDlg(QWidget *parent)
     : QDialog(parent)

@@ -1,5 +1,5 @@
 // Opening media: the one routine through which every item is opened.
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,7 +10,7 @@
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/tracks.h"
-#include "ui_unit1.h"
+#include "ui_mainwindow.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "dialogs/unit6.h"
+#include "dialogs/moviedlg.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 #include "app/scaling.h"
-#include "ui_unit6.h"
+#include "ui_moviedlg.h"
 
 TMovieDlg::TMovieDlg(QWidget *parent)
     : QDialog(parent)

@@ -1,5 +1,5 @@
 // Window modes and input: fullscreen, fit to video, the panel layout, keys and paste.
-#include "app/unit1.h"
+#include "app/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,14 +13,14 @@
 #include "app/itemrules.h"
 #include "app/keytable.h"
 #include "app/windowmath.h"
-#include "dialogs/unit3.h"
-#include "dialogs/unit5.h"
+#include "dialogs/webdlg.h"
+#include "dialogs/tubedlg.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "player/mpvplayer.h"
-#include "ui_unit1.h"
-#include "ui_unit3.h"
-#include "ui_unit5.h"
+#include "ui_mainwindow.h"
+#include "ui_webdlg.h"
+#include "ui_tubedlg.h"
 
 void TForm1::BindWindow()
 {

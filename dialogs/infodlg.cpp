@@ -1,9 +1,9 @@
-#include "dialogs/unit2.h"
+#include "dialogs/infodlg.h"
 
 #include <QPushButton>
 
 #include "app/scaling.h"
-#include "ui_unit2.h"
+#include "ui_infodlg.h"
 
 TInfoDlg::TInfoDlg(QWidget *parent)
     : QDialog(parent)

@@ -1,9 +1,9 @@
-#include "dialogs/unit3.h"
+#include "dialogs/webdlg.h"
 
 #include <QPushButton>
 
 #include "app/scaling.h"
-#include "ui_unit3.h"
+#include "ui_webdlg.h"
 
 TWebDlg::TWebDlg(QWidget *parent)
     : QDialog(parent)
