@@ -69,10 +69,10 @@ class Screenshots(unittest.TestCase):
             self.assertEqual(png_size(os.path.join(folder, name)), (320, 240))
         stamps = {}
         for name in names:
-            stamps.setdefault(name[:27], []).append(name)
+            stamps.setdefault(name[:23], []).append(name)
         for same_second in stamps.values():
             if len(same_second) > 1:
-                self.assertIn(same_second[0][:27] + " (2).png", same_second)
+                self.assertIn(same_second[0][:23] + " (2).png", same_second)
 
     def test_into_the_specified_folder_with_or_without_separator(self):
         folder, clip = self.media_folder()
