@@ -229,6 +229,7 @@ private:
     // ---- Media tools (mainwindow_tools.cpp)
 private:
     void BindTools();
+    void MenuItem46Click(); // Movie Info
     void MenuItem47Click(); // Screenshot
     void MenuItem48Click(); // Locate screenshot
     void MenuItem23Click(); // Video Info

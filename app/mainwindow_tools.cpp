@@ -2,17 +2,17 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QStatusBar>
 
+#include "app/busycursor.h"
 #include "dialogs/configdlg.h"
 #include "dialogs/infodlg.h"
+#include "dialogs/moviedlg.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvclient.h"
@@ -49,13 +49,8 @@ public:
         FDialog.setAutoClose(false);
         FDialog.setAutoReset(false);
         FDialog.setValue(0);
-        QApplication::setOverrideCursor(Qt::BusyCursor);
     }
-    ~TCopyProgressView()
-    {
-        QApplication::restoreOverrideCursor();
-        FStatus->clearMessage();
-    }
+    ~TCopyProgressView() { FStatus->clearMessage(); }
     TCopyProgressView(const TCopyProgressView &) = delete;
     TCopyProgressView &operator=(const TCopyProgressView &) = delete;
 
@@ -73,6 +68,7 @@ public:
     }
 
 private:
+    const TBusyCursor FBusy;
     QStatusBar *FStatus;
     QString FText;
     QProgressDialog FDialog;
@@ -87,6 +83,7 @@ void TForm1::BindTools()
     connect(ui->MenuItem48, &QAction::triggered, this, [this] { MenuItem48Click(); });
     connect(ui->MenuItem23, &QAction::triggered, this, [this] { MenuItem23Click(); });
     connect(ui->MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
+    connect(ui->MenuItem46, &QAction::triggered, this, [this] { MenuItem46Click(); });
     for (const TFilterMenuItem &item : FilterMenuItems) {
         QAction *action = findChild<QAction *>(QString::fromLatin1(item.Component));
         action->setCheckable(true); // the check mark mirrors the filter's bit
@@ -160,6 +157,24 @@ void TForm1::MenuItem23Click()
     dlg->ui->Edit5->setText(texts.VideoCodec);
     dlg->ui->Edit6->setText(texts.AudioCodec);
     ShowPlain(dlg);
+}
+
+void TForm1::MenuItem46Click()
+{
+    TMovieDlg *dlg = FDialogs.MovieDlg;
+    if (FCurrentFile.isEmpty() || !dlg)
+        return;
+    QString failure;
+    bool known = false;
+    {
+        const TBusyCursor busy;
+        known = dlg->LookupMovie(FCurrentFile, &failure);
+    }
+    if (known)
+        ShowPlain(dlg);
+    else
+        FPrompts.ShowMessage(this, failure.isEmpty() ? QStringLiteral("Could not find information about this movie")
+                                                     : failure);
 }
 
 void TForm1::MenuItem3Click()
