@@ -16,6 +16,7 @@
 #include "app/glyphs.h"
 #include "app/statefile.h"
 #include "player/mpvchapters.h"
+#include "tools/savedialog.h"
 
 class QAction;
 class QActionGroup;
@@ -234,6 +235,17 @@ private:
 private:
     void BindTools();
     void MenuItem46Click(); // Movie Info
+    void MenuItem47Click(); // Screenshot
+    void MenuItem48Click(); // Locate screenshot
+    void MenuItem23Click(); // Video Info
+    void MenuItem3Click();  // Save as
+    // A filter item of the Video menu, owning one bit of FFilters.
+    void FilterItemClick(QAction *sender, int bit);
+    // A libmpv option sent now and kept for an instance created later (zoom).
+    void SendLastingOption(const QString &text);
+
+    TSaveDialog SaveDialog1 = PngSaveDialog(); // screenshots and thumbnail sheets
+    TSaveDialog SaveDialog3;                   // Save as
 
     // ---- Network sources (mainwindow_network.cpp)
 public:

@@ -2,15 +2,161 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QStatusBar>
 
 #include "app/busycursor.h"
+#include "dialogs/configdlg.h"
+#include "dialogs/infodlg.h"
 #include "dialogs/moviedlg.h"
+#include "platform/platform.h"
 #include "platform/prompts.h"
+#include "player/mpvclient.h"
+#include "player/mpvplayer.h"
+#include "tools/filecopy.h"
+#include "tools/pathrules.h"
+#include "tools/screenshot.h"
+#include "tools/videofilters.h"
+#include "tools/videoinfo.h"
+#include "ui_configdlg.h"
+#include "ui_infodlg.h"
 #include "ui_mainwindow.h"
+
+namespace {
+
+bool FileOrLinkExists(const QString &path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// Keeps the window painting during a long copy, with a busy pointer, the share done
+// in the status bar and, once it has taken a moment, a dialog whose Cancel ends it.
+// While that dialog is not up no user input is taken, so no handler runs re-entrantly;
+// once it is up it is modal to the whole program.
+class TCopyProgressView {
+public:
+    TCopyProgressView(QWidget *window, QStatusBar *status, const QString &target)
+        : FStatus(status)
+        , FText(QStringLiteral("Saving %1").arg(QFileInfo(target).fileName()))
+        , FDialog(FText + QStringLiteral("..."), QStringLiteral("Cancel"), 0, 1000, window)
+    {
+        FDialog.setWindowModality(Qt::ApplicationModal);
+        FDialog.setMinimumDuration(700);
+        FDialog.setAutoClose(false);
+        FDialog.setAutoReset(false);
+        FDialog.setValue(0);
+    }
+    ~TCopyProgressView() { FStatus->clearMessage(); }
+    TCopyProgressView(const TCopyProgressView &) = delete;
+    TCopyProgressView &operator=(const TCopyProgressView &) = delete;
+
+    bool Report(qint64 done, qint64 total)
+    {
+        const int permille = total > 0 ? static_cast<int>(qMin<qint64>(1000, done * 1000 / total)) : 1000;
+        if (permille != FShown) {
+            FShown = permille;
+            FStatus->showMessage(QStringLiteral("%1: %2%").arg(FText).arg(permille / 10));
+            FDialog.setValue(permille); // shows the dialog once the copy has taken a while
+        }
+        QCoreApplication::processEvents(FDialog.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+        return !FDialog.wasCanceled();
+    }
+
+private:
+    const TBusyCursor FBusy;
+    QStatusBar *FStatus;
+    QString FText;
+    QProgressDialog FDialog;
+    int FShown = -1;
+};
+
+} // namespace
 
 void TForm1::BindTools()
 {
+    connect(ui->MenuItem47, &QAction::triggered, this, [this] { MenuItem47Click(); });
+    connect(ui->MenuItem48, &QAction::triggered, this, [this] { MenuItem48Click(); });
+    connect(ui->MenuItem23, &QAction::triggered, this, [this] { MenuItem23Click(); });
+    connect(ui->MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
     connect(ui->MenuItem46, &QAction::triggered, this, [this] { MenuItem46Click(); });
+    for (const TFilterMenuItem &item : FilterMenuItems) {
+        QAction *action = findChild<QAction *>(QString::fromLatin1(item.Component));
+        action->setCheckable(true); // the check mark mirrors the filter's bit
+        action->setChecked(false);
+        connect(action, &QAction::triggered, this, [this, action, bit = item.Bit] { FilterItemClick(action, bit); });
+    }
+    for (const TZoomMenuItem &item : ZoomMenuItems) {
+        QAction *action = findChild<QAction *>(QString::fromLatin1(item.Component));
+        connect(action, &QAction::triggered, this,
+                [this, option = QString::fromLatin1(item.Option)] { SendLastingOption(option); });
+    }
+}
+
+void TForm1::MenuItem47Click()
+{
+    // The settings dialog's controls are read at the moment of each screenshot.
+    const TConfigDlg *config = FDialogs.ConfigDlg;
+    const int location = config ? config->RadioGroup1ItemIndex() : slSameAsVideo;
+    QString path;
+    if (location == slAlwaysAsk) {
+        if (!SaveDialog1.Execute(FPrompts, this))
+            return;
+        path = AbsoluteAgainst(SaveDialog1.FileName, QDir::currentPath());
+    } else {
+        const TScreenshotPlace place{location, FCurrentFile, FIsWeb, config ? config->ui->Edit1->text() : QString(),
+                                     &platform::PicturesFolder};
+        path = ScreenshotPath(place, QDateTime::currentDateTime(), QDir::currentPath(), &FileOrLinkExists);
+    }
+    FLastScreenshot = path;
+    mpv->ScreenshotToFile(path, 1);
+    const qint32 result = mpv->LastError();
+    if (result >= 0)
+        return;
+    TScreenshotFailure failure;
+    failure.Loaded = mpv->IsInitialized() && !mpv->FileName().isEmpty();
+    for (const TMPVPlayerTrackInfo &track : mpv->TrackList())
+        failure.HasVideo = failure.HasVideo || track.TrackType == 0;
+    if (MPVClient.mpv_error_string)
+        failure.LibraryText = QString::fromUtf8(MPVClient.mpv_error_string(result));
+    const auto isFolder = [](const QString &folder) { return QFileInfo(folder).isDir(); };
+    ui->StatusBar1->showMessage(ScreenshotFailureMessage(path, failure, isFolder), 15000);
+}
+
+void TForm1::MenuItem48Click()
+{
+    if (FLastScreenshot.isEmpty())
+        return;
+    platform::OpenFolder(ContainingFolder(FLastScreenshot, QDir::currentPath()));
+}
+
+void TForm1::MenuItem23Click()
+{
+    TInfoDlg *dlg = FDialogs.InfoDlg;
+    if (!dlg)
+        return;
+    TVideoInfoInput in;
+    in.StillImage = IsStillImage();
+    in.Width = mpv->GetVideoWidth();
+    in.Height = mpv->GetVideoHeight();
+    in.DurationMs = FDuration;
+    in.Fps = mpv->GetFps();
+    in.FrameCount = mpv->GetFrameCount();
+    in.FileFormat = mpv->GetPropertyString("file-format");
+    in.Tracks = mpv->TrackList();
+    const TVideoInfoTexts texts = VideoInfoTexts(in);
+    dlg->ui->Edit1->setText(texts.Resolution);
+    dlg->ui->Edit2->setText(texts.Duration);
+    dlg->ui->Edit3->setText(texts.Fps);
+    dlg->ui->Edit4->setText(texts.Frames);
+    dlg->ui->Edit7->setText(texts.Container);
+    dlg->ui->Edit5->setText(texts.VideoCodec);
+    dlg->ui->Edit6->setText(texts.AudioCodec);
+    ShowPlain(dlg);
 }
 
 void TForm1::MenuItem46Click()
@@ -29,4 +175,42 @@ void TForm1::MenuItem46Click()
     else
         FPrompts.ShowMessage(this, failure.isEmpty() ? QStringLiteral("Could not find information about this movie")
                                                      : failure);
+}
+
+void TForm1::MenuItem3Click()
+{
+    if (FCurrentFile.isEmpty() || FIsWeb)
+        return;
+    SaveDialog3.Filter = SaveAsFilter(FCurrentFile);
+    SaveDialog3.DefaultExt = UpperExtension(FCurrentFile);
+    if (!SaveDialog3.Execute(FPrompts, this))
+        return;
+    // Events run during the copy and may open the next item: keep this one's name.
+    const QString source = FCurrentFile;
+    const QString target = SaveDialog3.FileName;
+    TCopyResult result;
+    {
+        TCopyProgressView view(this, ui->StatusBar1, target);
+        result = CopyFileSafely(source, target,
+                                [&view](qint64 done, qint64 total) { return view.Report(done, total); });
+    }
+    if (!result.Ok && !result.Cancelled)
+        FPrompts.ShowMessage(this, QStringLiteral("Could not save a copy of %1 as %2: %3")
+                                       .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
+                                            result.Error));
+}
+
+void TForm1::FilterItemClick(QAction *sender, int bit)
+{
+    // The item's check mark has already flipped with the click.
+    FFilters = WithFilterBit(FFilters, bit, sender->isChecked());
+    // Kept for an instance created later, so the check marks never lie.
+    mpv->AddOption(QStringLiteral("vf=") + VideoFilterChain(FFilters));
+    mpv->SetVideoFilters(FFilters);
+}
+
+void TForm1::SendLastingOption(const QString &text)
+{
+    mpv->AddOption(text);
+    mpv->SetOption(text);
 }

@@ -41,6 +41,14 @@ ScreenMetrics GetScreenMetrics();
 
 // Opens a folder or web address with the desktop's default handler.
 bool OpenAddress(const QString &address);
+// Shows a local folder in the desktop's file manager; the text is always taken as a
+// path, never as an address.
+bool OpenFolder(const QString &folder);
+
+// A character that separates folders in a path: "/" here; on Windows also backslash and colon.
+bool IsPathDelimiter(QChar c);
+// Both names reach the same file (the same path, a link, another spelling).
+bool SameFile(const QString &a, const QString &b);
 
 // The user's Pictures folder, created if missing.
 QString PicturesFolder();

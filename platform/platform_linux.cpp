@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,6 +13,8 @@
 
 #include <clocale>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -86,6 +89,25 @@ bool OpenAddress(const QString &address)
 {
     const QUrl url = QUrl::fromUserInput(address);
     return QDesktopServices::openUrl(url);
+}
+
+bool OpenFolder(const QString &folder)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+bool IsPathDelimiter(QChar c)
+{
+    return c == QLatin1Char('/');
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    // Device and inode: links, hard links and other spellings of one file all agree.
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 QString PicturesFolder()

@@ -1,0 +1,69 @@
+// File details of the fixtures through the main window with the real libmpv
+// ("vo=null", "ao=null").
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+
+#include "app/appforms.h"
+#include "formtest.h"
+#include "dialogs/infodlg.h"
+#include "platform/prompts.h"
+#include "testsupport.h"
+
+namespace {
+
+struct ToolsReal : ::testing::Test {
+    TScriptedPrompts prompts;
+    TAppForms forms;
+
+    void SetUp() override
+    {
+        for (const char *name : {"clip.mkv", "audio.flac", "still.png", "clip2.mkv"})
+            if (Fixture(QString::fromLatin1(name)).isEmpty())
+                GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        forms = CreateAppForms(
+            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+    }
+
+    void Play(const char *name)
+    {
+        forms.Form1->PlayItem(Fixture(QString::fromLatin1(name)));
+        ASSERT_TRUE(WaitFor([this] { return !forms.Form1->State().FOpening; }, 10000)) << name;
+    }
+
+    // The seven boxes after Info > Video Info.
+    QStringList Details()
+    {
+        forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem23"))->trigger();
+        QStringList boxes;
+        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"})
+            boxes << Child<QLineEdit>(forms.InfoDlg.get(), name)->text();
+        return boxes;
+    }
+};
+
+TEST_F(ToolsReal, DetailsOfEachKindOfItem)
+{
+    EXPECT_EQ(Details(), (QStringList{"", "00:00:00", "0.000", "0", "", "", ""})); // nothing loaded
+    EXPECT_TRUE(forms.InfoDlg->isVisible());
+
+    Play("clip.mkv");
+    EXPECT_EQ(Details(), (QStringList{"320x240", "00:00:04", "25.000", "100", "mpeg4", "aac", "mkv"}));
+
+    Play("audio.flac");
+    const QStringList audio = Details();
+    EXPECT_EQ(audio[0], "");
+    EXPECT_EQ(audio[1], "00:00:03");
+    EXPECT_EQ(audio[4], ""); // no video track
+    EXPECT_EQ(audio[5], "flac");
+    EXPECT_FALSE(audio[6].isEmpty());
+
+    Play("still.png");
+    const QStringList still = Details();
+    EXPECT_EQ(still[0], ""); // a still picture has no resolution here
+    EXPECT_EQ(still[4], "png");
+    EXPECT_EQ(still[5], ""); // the audio codec of the earlier item is gone
+}
+
+} // namespace

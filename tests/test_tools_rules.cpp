@@ -1,0 +1,247 @@
+// The media tools' path rules: folder parts, screenshot names and folders, free
+// names, extensions and the save dialogs.
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "platform/prompts.h"
+#include "testsupport.h"
+#include "tools/filecopy.h"
+#include "tools/pathrules.h"
+#include "tools/savedialog.h"
+#include "tools/screenshot.h"
+
+namespace {
+
+TEST(PathRules, FolderPartOfAnItem)
+{
+    const struct {
+        const char *item, *folder;
+    } cases[] = {
+        {"/media/film.mkv", "/media/"},
+        {"/film.mkv", "/"},
+        {"film.mkv", ""},
+        {"", ""},
+        {"/media/dir/", "/media/dir/"},
+        {"clips/a b.mkv", "clips/"},
+        // Only "/" separates folders here: a backslash or colon is part of the name.
+        {"D:\\Movies\\film.mkv", ""},
+        {"/x/a:b\\c.mkv", "/x/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FolderPartOf(QString::fromUtf8(c.item)), QString::fromUtf8(c.folder)) << c.item;
+}
+
+TEST(PathRules, ContainingFolderKeepsTheRootAndPlacesBareNames)
+{
+    const struct {
+        const char *path, *folder;
+    } cases[] = {
+        {"/home/u/Shots/a.png", "/home/u/Shots"},
+        {"/shot.png", "/"},
+        {"/Shots/a.png", "/Shots"},
+        {"shot.png", "/work/here"}, // bare name: the current folder
+        {"rel/shot.png", "rel"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ContainingFolder(QString::fromUtf8(c.path), QStringLiteral("/work/here")), QString::fromUtf8(c.folder))
+            << c.path;
+}
+
+TEST(PathRules, UpperExtension)
+{
+    const struct {
+        const char *path, *ext;
+    } cases[] = {
+        {"/media/film.mkv", ".MKV"},
+        {"/media/Film.Mp4", ".MP4"},
+        {"/media/holiday", ""},
+        {"/media/.hidden", ""},
+        {"/media/a.b/holiday", ""},  // the dot of a folder is no extension
+        {"/media/x.tar.gz", ".GZ"},
+        {"/media/name.", "."},
+        {"/media/clip.mkvé", ".MKVé"}, // only a-z change
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpperExtension(QString::fromUtf8(c.path)), QString::fromUtf8(c.ext)) << c.path;
+}
+
+TEST(PathRules, DefaultExtensionOnlyWhenTheNameHasNone)
+{
+    EXPECT_EQ(WithDefaultExtension("/p/shot", ".png"), "/p/shot.png");
+    EXPECT_EQ(WithDefaultExtension("/p/shot.PNG", ".png"), "/p/shot.PNG");
+    EXPECT_EQ(WithDefaultExtension("/p/shot.jpg", ".png"), "/p/shot.jpg");
+    EXPECT_EQ(WithDefaultExtension("/p.d/shot", ".png"), "/p.d/shot.png");
+    EXPECT_EQ(WithDefaultExtension("/p/holiday", ""), "/p/holiday");
+}
+
+TEST(PathRules, UniqueNameSteps)
+{
+    const QSet<QString> taken = {"/s/CVP_1.png", "/s/CVP_1 (2).png", "/s/CVP_1 (3).png", "/s/noext", "/s.d/x"};
+    const auto exists = [&](const QString &p) { return taken.contains(p); };
+    const struct {
+        const char *path, *unique;
+    } cases[] = {
+        {"/s/free.png", "/s/free.png"},
+        {"/s/CVP_1.png", "/s/CVP_1 (4).png"},
+        {"/s/noext", "/s/noext (2)"},
+        {"/s.d/x", "/s.d/x (2)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UniqueFileName(QString::fromUtf8(c.path), exists), QString::fromUtf8(c.unique)) << c.path;
+}
+
+TEST(Screenshot, FileNameForADate)
+{
+    EXPECT_EQ(ScreenshotFileName(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), "CVP_2024-03-05 14-07-09.png");
+    EXPECT_EQ(ScreenshotFileName(QDateTime(QDate(1999, 12, 31), QTime(0, 0, 0))), "CVP_1999-12-31 00-00-00.png");
+    EXPECT_EQ(ScreenshotFileName(QDateTime(QDate(2030, 11, 22), QTime(23, 59, 58))), "CVP_2030-11-22 23-59-58.png");
+}
+
+TEST(Screenshot, FolderByLocationMode)
+{
+    int picturesAsked = 0;
+    const auto pictures = [&] {
+        ++picturesAsked;
+        return QStringLiteral("/home/u/Pictures");
+    };
+    const struct {
+        int location;
+        const char *current;
+        bool web;
+        const char *folderText;
+        const char *folder;
+    } cases[] = {
+        {slSameAsVideo, "/media/film.mkv", false, "/ignored", "/media/"},
+        {slSameAsVideo, "", false, "", ""},
+        {slSameAsVideo, "https://host/v.mp4", true, "", "/home/u/Pictures/"},
+        {slSpecifiedFolder, "/media/film.mkv", false, "/shots", "/shots/"},
+        {slSpecifiedFolder, "/media/film.mkv", false, "/shots/", "/shots/"},
+        {slSpecifiedFolder, "/media/film.mkv", false, "", ""},
+        {slSpecifiedFolder, "https://host/v.mp4", true, "/shots", "/shots/"},
+        {slAlwaysAsk, "/media/film.mkv", false, "/shots", ""},
+        {-1, "/media/film.mkv", false, "/shots", ""},
+    };
+    for (const auto &c : cases) {
+        TScreenshotPlace place{c.location, QString::fromUtf8(c.current), c.web, QString::fromUtf8(c.folderText), pictures};
+        EXPECT_EQ(ScreenshotFolder(place), QString::fromUtf8(c.folder)) << c.location << " " << c.current;
+    }
+    EXPECT_EQ(picturesAsked, 1); // only for the web item in mode 0
+}
+
+TEST(Screenshot, PathIsAbsoluteAndFree)
+{
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const QString name = QStringLiteral("CVP_2024-03-05 14-07-09");
+    const auto none = [](const QString &) { return false; };
+    const auto first = [&](const QString &p) { return p == "/media/" + name + ".png"; };
+    const struct {
+        int location;
+        const char *current;
+        const char *folderText;
+        std::function<bool(const QString &)> exists;
+        QString path;
+    } cases[] = {
+        {slSameAsVideo, "/media/film.mkv", "", none, "/media/" + name + ".png"},
+        {slSameAsVideo, "/media/film.mkv", "", first, "/media/" + name + " (2).png"},
+        {slSameAsVideo, "", "", none, "/cwd/" + name + ".png"},          // nothing opened yet
+        {slSameAsVideo, "clips/film.mkv", "", none, "/cwd/clips/" + name + ".png"},
+        {slSpecifiedFolder, "/media/film.mkv", "", none, "/cwd/" + name + ".png"},
+        {slSpecifiedFolder, "/media/film.mkv", "/shots", none, "/shots/" + name + ".png"},
+    };
+    for (const auto &c : cases) {
+        TScreenshotPlace place{c.location, QString::fromUtf8(c.current), false, QString::fromUtf8(c.folderText), {}};
+        EXPECT_EQ(ScreenshotPath(place, when, QStringLiteral("/cwd"), c.exists), c.path) << c.current;
+    }
+}
+
+TEST(SaveDialog, OffersTheLastNameAndAddsTheDefaultExtension)
+{
+    TScriptedPrompts prompts;
+    TSaveDialog dlg = PngSaveDialog();
+    prompts.SaveAnswers = {QStringLiteral("/p/sheet"), QString(), QStringLiteral("/p/b.png")};
+    ASSERT_TRUE(dlg.Execute(prompts, nullptr));
+    EXPECT_EQ(dlg.FileName, "/p/sheet.png");
+    EXPECT_FALSE(dlg.Execute(prompts, nullptr)); // cancelled: the name stays
+    EXPECT_EQ(dlg.FileName, "/p/sheet.png");
+    ASSERT_TRUE(dlg.Execute(prompts, nullptr));
+    ASSERT_EQ(prompts.AskedRequests.size(), 3);
+    EXPECT_EQ(prompts.AskedRequests[0].Filter, "PNG Image|*.png");
+    EXPECT_EQ(prompts.AskedRequests[0].DefaultExt, ".png");
+    EXPECT_EQ(prompts.AskedRequests[0].InitialName, "");
+    EXPECT_EQ(prompts.AskedRequests[1].InitialName, "/p/sheet.png");
+    EXPECT_EQ(prompts.AskedRequests[2].InitialName, "/p/sheet.png");
+}
+
+} // namespace
+
+#include <QLocale>
+
+#include "tools/videoinfo.h"
+
+namespace {
+
+TEST(VideoInfo, TextsOfTheSevenBoxes)
+{
+    TVideoInfoInput in;
+    in.Width = 1920;
+    in.Height = 1080;
+    in.DurationMs = 25 * 3600000LL + 61500; // past a day: its remainder
+    in.Fps = 23.976;
+    in.FrameCount = 2159;
+    in.FileFormat = QStringLiteral("mkv");
+    const auto track = [](qint32 type, const char *codec) {
+        TMPVPlayerTrackInfo t;
+        t.TrackType = type;
+        t.Codec = QString::fromLatin1(codec);
+        return t;
+    };
+    in.Tracks = {track(2, "subrip"), track(1, "aac"), track(0, "h264"), track(1, "ac3"), track(0, "png")};
+    TVideoInfoTexts t = VideoInfoTexts(in);
+    EXPECT_EQ(t.Resolution, "1920x1080");
+    EXPECT_EQ(t.Duration, "01:01:01");
+    EXPECT_EQ(t.Fps, "23.976");
+    EXPECT_EQ(t.Frames, "2159");
+    EXPECT_EQ(t.VideoCodec, "h264");
+    EXPECT_EQ(t.AudioCodec, "aac");
+    EXPECT_EQ(t.Container, "mkv");
+
+    in.StillImage = true;
+    in.Tracks = {};
+    in.Fps = 1234.5;
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    t = VideoInfoTexts(in);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(t.Resolution, "");
+    EXPECT_EQ(t.Fps, "1234,500"); // the user's decimal separator, no grouping
+    EXPECT_EQ(t.VideoCodec, "");
+    EXPECT_EQ(t.AudioCodec, "");
+}
+
+TEST(Screenshot, FailureNamesFileAndReason)
+{
+    const auto exists = [](const QString &f) { return f == "/shots/"; };
+    const struct {
+        TScreenshotFailure failure;
+        const char *path, *reason;
+    } cases[] = {
+        {{false, false, "x"}, "/cwd/CVP_1.png", "nothing is playing"},
+        {{true, false, "x"}, "/shots/CVP_1.png", "the item has no picture"},
+        {{true, true, "x"}, "/gone/CVP_1.png", "the folder does not exist"},
+        {{true, true, "error running command"}, "/shots/CVP_1.png", "error running command"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScreenshotFailureMessage(QString::fromUtf8(c.path), c.failure, exists),
+                  QStringLiteral("Screenshot not saved to %1: %2").arg(c.path, c.reason));
+}
+
+TEST(SaveAsRules, FilterText)
+{
+    EXPECT_EQ(SaveAsFilter("/media/film.mkv"), ".MKV Video|*.MKV");
+    EXPECT_EQ(SaveAsFilter("/media/Clip.webM"), ".WEBM Video|*.WEBM");
+    EXPECT_EQ(SaveAsFilter("/clips/holiday"), " Video|*");
+}
+
+} // namespace

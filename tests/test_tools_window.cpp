@@ -1,0 +1,364 @@
+// The media tools of the main window against the fake libmpv: screenshots and Locate
+// screenshot, the filter and zoom items, and Save as with real files.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "dialogs/configdlg.h"
+#include "formtest.h"
+#include "player/mpvplayer.h"
+#include "tools/filecopy.h"
+
+namespace {
+
+// Records the folders handed to the desktop instead of opening a file manager.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    TUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl &url) { Opened << url; }
+};
+
+struct ToolsWindow : FormTest {
+    QAction *Action(const char *name) { return Find<QAction>(name); }
+    QStringList VfOptions() const { return fake.CallsStartingWith(QStringLiteral("mpv_set_option_string(vf,")); }
+    QStringList Screenshots() const { return fake.CallsStartingWith(QStringLiteral("mpv_command(screenshot-to-file")); }
+    QString Status() { return Find<QStatusBar>("StatusBar1")->currentMessage(); }
+
+    void SetLocation(int mode, const QString &folder = QString())
+    {
+        forms.ConfigDlg->SetRadioGroup1ItemIndex(mode);
+        Child<QLineEdit>(forms.ConfigDlg.get(), "Edit1")->setText(folder);
+    }
+
+    // The screenshot command's path, checked for the name pattern in folder.
+    QString ShotPath(const QString &call, const QString &folder)
+    {
+        const QString prefix = QStringLiteral("mpv_command(screenshot-to-file,");
+        const QString suffix = QStringLiteral(",video)");
+        EXPECT_TRUE(call.startsWith(prefix) && call.endsWith(suffix)) << call.toStdString();
+        const QString path = call.mid(prefix.size(), call.size() - prefix.size() - suffix.size());
+        const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(folder) +
+                                         QStringLiteral("CVP_\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.png$"));
+        EXPECT_TRUE(pattern.match(path).hasMatch()) << path.toStdString();
+        return path;
+    }
+};
+
+TEST_F(ToolsWindow, FiltersGoToThePlayerInBitOrder)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    fake.ClearCalls();
+    const QString sharpen = QString::fromLatin1(MPVPlayerFilters[2].FilterName) + '=' + MPVPlayerFilters[2].FilterParams;
+    const QString blur = QString::fromLatin1(MPVPlayerFilters[3].FilterName) + '=' + MPVPlayerFilters[3].FilterParams;
+
+    Action("MenuItem27")->trigger(); // Blur first, then Sharpen: the chain keeps bit order
+    Action("MenuItem26")->trigger();
+    EXPECT_EQ(State().FFilters, 0x000Cu);
+    EXPECT_TRUE(Action("MenuItem26")->isChecked());
+    EXPECT_TRUE(Action("MenuItem27")->isChecked());
+    EXPECT_EQ(VfOptions().last(), "mpv_set_option_string(vf," + sharpen + "," + blur + ")");
+
+    Action("MenuItem29")->trigger(); // Vibrance on and off again
+    EXPECT_EQ(State().FFilters, 0x200Cu);
+    Action("MenuItem29")->trigger();
+    EXPECT_EQ(State().FFilters, 0x000Cu);
+    EXPECT_FALSE(Action("MenuItem29")->isChecked());
+    EXPECT_EQ(VfOptions().last(), "mpv_set_option_string(vf," + sharpen + "," + blur + ")");
+
+    Action("MenuItem26")->trigger();
+    Action("MenuItem27")->trigger();
+    EXPECT_EQ(State().FFilters, 0u);
+    EXPECT_EQ(VfOptions().last(), "mpv_set_option_string(vf,)"); // the last one off: no filters
+
+    // Every item owns its own bit.
+    const struct {
+        const char *item;
+        quint32 bit;
+    } items[] = {{"MenuItem26", 0x4},   {"MenuItem27", 0x8},    {"MenuItem30", 0x1000},
+                 {"MenuItem28", 0x8000}, {"MenuItem29", 0x2000}, {"MenuItem31", 0x80}};
+    for (const auto &i : items) {
+        Action(i.item)->trigger();
+        EXPECT_EQ(State().FFilters, i.bit) << i.item;
+        Action(i.item)->trigger();
+    }
+}
+
+TEST_F(ToolsWindow, ZoomSendsItsText)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    fake.ClearCalls();
+    for (const char *item : {"MenuItem36", "MenuItem33", "MenuItem34", "MenuItem35"})
+        Action(item)->trigger();
+    EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_set_option_string(video-zoom")),
+              (QStringList{"mpv_set_option_string(video-zoom,1)", "mpv_set_option_string(video-zoom,0)",
+                           "mpv_set_option_string(video-zoom,0.25)", "mpv_set_option_string(video-zoom,0.5)"}));
+}
+
+TEST_F(ToolsWindow, FilterAndZoomChosenBeforeTheFirstItemReachTheFirstInstance)
+{
+    Action("MenuItem31")->trigger(); // Vintage
+    Action("MenuItem36")->trigger(); // 200%
+    EXPECT_TRUE(Action("MenuItem31")->isChecked());
+    EXPECT_EQ(State().FFilters, 0x80u);
+
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    const QStringList calls = fake.Calls();
+    const qsizetype init = calls.indexOf(QStringLiteral("mpv_initialize"));
+    ASSERT_GE(init, 0);
+    const qsizetype vf = calls.indexOf(QStringLiteral("mpv_set_option_string(vf,curves=preset=vintage)"));
+    const qsizetype zoom = calls.indexOf(QStringLiteral("mpv_set_option_string(video-zoom,1)"));
+    EXPECT_GE(vf, 0);
+    EXPECT_LT(vf, init);
+    EXPECT_GE(zoom, 0);
+    EXPECT_LT(zoom, init);
+}
+
+TEST_F(ToolsWindow, ScreenshotFolderFollowsTheLiveLocationMode)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    fake.ClearCalls();
+    QTemporaryDir shots;
+
+    SetLocation(0, shots.path());
+    Action("MenuItem47")->trigger();
+    SetLocation(2, shots.path());
+    Action("MenuItem42")->trigger(); // the video area's "Screenshot"
+    SetLocation(2, shots.path() + '/');
+    Action("MenuItem47")->trigger();
+
+    const QStringList calls = Screenshots();
+    ASSERT_EQ(calls.size(), 3);
+    ShotPath(calls[0], QStringLiteral("/media/"));
+    ShotPath(calls[1], shots.path() + '/');
+    const QString last = ShotPath(calls[2], shots.path() + '/');
+    EXPECT_EQ(State().FLastScreenshot, last);
+    EXPECT_TRUE(prompts.AskedRequests.isEmpty());
+    EXPECT_TRUE(Status().isEmpty());
+}
+
+TEST_F(ToolsWindow, AskedScreenshotCancelledChangesNothing)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    SetLocation(0);
+    Action("MenuItem47")->trigger();
+    const QString before = State().FLastScreenshot;
+    fake.ClearCalls();
+
+    SetLocation(1);
+    Action("MenuItem47")->trigger(); // no answer: cancelled
+    EXPECT_TRUE(Screenshots().isEmpty());
+    EXPECT_EQ(State().FLastScreenshot, before);
+
+    prompts.SaveAnswers = {QStringLiteral("/shots/mine")};
+    Action("MenuItem47")->trigger();
+    EXPECT_EQ(Screenshots(), QStringList{"mpv_command(screenshot-to-file,/shots/mine.png,video)"});
+    EXPECT_EQ(State().FLastScreenshot, "/shots/mine.png");
+    ASSERT_EQ(prompts.AskedRequests.size(), 2);
+    EXPECT_EQ(prompts.AskedRequests[1].Filter, "PNG Image|*.png");
+    EXPECT_EQ(prompts.AskedRequests[1].DefaultExt, ".png");
+}
+
+TEST_F(ToolsWindow, FailedScreenshotIsNamedInTheStatusBar)
+{
+    // Nothing opened yet: the bare name is made absolute and the reason shown.
+    SetLocation(0);
+    Action("MenuItem47")->trigger();
+    const QString first = State().FLastScreenshot;
+    EXPECT_TRUE(first.startsWith(QDir::currentPath() + "/CVP_")) << first.toStdString();
+    EXPECT_EQ(Status(), "Screenshot not saved to " + first + ": nothing is playing");
+
+    Form().PlayItem(QStringLiteral("/no/such/folder/a.mkv"));
+    fake.AddTrack("id=1;type=video;codec=mpeg4;selected=1");
+    Mpv().RefreshTrackList();
+    fake.SetCommandResult(MPV_ERROR_COMMAND);
+    Action("MenuItem47")->trigger();
+    EXPECT_EQ(Status(), "Screenshot not saved to " + State().FLastScreenshot + ": the folder does not exist");
+    fake.SetCommandResult(0);
+}
+
+TEST_F(ToolsWindow, LocateOpensTheScreenshotsFolder)
+{
+    TUrlRecorder desktop;
+    Action("MenuItem48")->trigger(); // before any screenshot: nothing
+    EXPECT_TRUE(desktop.Opened.isEmpty());
+
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    SetLocation(0);
+    Action("MenuItem47")->trigger();
+    Action("MenuItem48")->trigger();
+    SetLocation(2, QString());
+    Action("MenuItem47")->trigger(); // empty folder text: the working folder
+    Action("MenuItem48")->trigger();
+    EXPECT_EQ(desktop.Opened, (QList<QUrl>{QUrl::fromLocalFile("/media"), QUrl::fromLocalFile(QDir::currentPath())}));
+}
+
+// ---- Save as
+
+struct SaveAs : FormTest {
+    QTemporaryDir dir;
+
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray Read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    void SaveCurrentAs(const QString &target)
+    {
+        prompts.SaveAnswers = {target};
+        Find<QAction>("MenuItem3")->trigger();
+    }
+};
+
+QByteArray Pattern(int size)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = static_cast<char>((static_cast<quint32>(i) * 7919u) >> 3);
+    return b;
+}
+
+TEST_F(SaveAs, CopiesTheBytesUnchangedOverAnOldFile)
+{
+    const QByteArray bytes = Pattern(3 << 20);
+    const QString source = Write("film.mkv", bytes);
+    const QString target = Write("old.mkv", "old");
+    Form().PlayItem(source);
+    SaveCurrentAs(target);
+    EXPECT_EQ(Read(target), bytes);
+    EXPECT_EQ(Read(source), bytes);
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
+    ASSERT_EQ(prompts.AskedRequests.size(), 1);
+    EXPECT_EQ(prompts.AskedRequests[0].Filter, ".MKV Video|*.MKV");
+    EXPECT_EQ(prompts.AskedRequests[0].DefaultExt, ".MKV");
+
+    SaveCurrentAs(dir.filePath("named")); // the default extension is added
+    EXPECT_EQ(Read(dir.filePath("named.MKV")), bytes);
+    EXPECT_EQ(Entries(), (QStringList{"film.mkv", "named.MKV", "old.mkv"}));
+}
+
+TEST_F(SaveAs, NothingToSaveAsksNothing)
+{
+    Find<QAction>("MenuItem3")->trigger(); // nothing opened
+    Form().PlayItem(QStringLiteral("https://example.com/v.mp4"));
+    Find<QAction>("MenuItem3")->trigger();
+    EXPECT_TRUE(prompts.AskedRequests.isEmpty());
+}
+
+TEST_F(SaveAs, NoExtensionGivesABareFilter)
+{
+    Form().PlayItem(Write("holiday", "x"));
+    SaveCurrentAs(QString());
+    ASSERT_EQ(prompts.AskedRequests.size(), 1);
+    EXPECT_EQ(prompts.AskedRequests[0].Filter, " Video|*");
+    EXPECT_EQ(prompts.AskedRequests[0].DefaultExt, "");
+}
+
+TEST_F(SaveAs, NeverOntoItself)
+{
+    const QByteArray bytes = Pattern(100000);
+    const QString source = Write("film.mkv", bytes);
+    ASSERT_TRUE(QFile::link(source, dir.filePath("link.mkv")));
+    QDir(dir.path()).mkdir("sub");
+    Form().PlayItem(source);
+    for (const QString &target : {source, dir.filePath("link.mkv"), dir.filePath("sub/../film.mkv")}) {
+        prompts.Messages.clear();
+        SaveCurrentAs(target);
+        EXPECT_EQ(Read(source), bytes) << target.toStdString();
+        ASSERT_EQ(prompts.Messages.size(), 1) << target.toStdString();
+        EXPECT_TRUE(prompts.Messages[0].contains(target)) << prompts.Messages[0].toStdString();
+    }
+    EXPECT_EQ(Entries(), (QStringList{"film.mkv", "link.mkv"}));
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.mkv")).isSymLink());
+}
+
+TEST_F(SaveAs, FailingTargetKeepsTheOldOne)
+{
+    const QString source = Write("film.mkv", Pattern(1 << 20));
+    const QString target = Write("old.mkv", "old target");
+    Form().PlayItem(source);
+
+    // A file-size limit stands in for a full disk: writes past it fail.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveCurrentAs(target);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(Read(target), "old target");
+    ASSERT_EQ(prompts.Messages.size(), 1);
+    EXPECT_TRUE(prompts.Messages[0].contains(target)) << prompts.Messages[0].toStdString();
+    EXPECT_EQ(Entries(), (QStringList{"film.mkv", "old.mkv"})); // no temporary file left
+
+    prompts.Messages.clear();
+    SaveCurrentAs(dir.filePath("no/such/folder/x.mkv"));
+    ASSERT_EQ(prompts.Messages.size(), 1);
+    EXPECT_TRUE(prompts.Messages[0].contains(dir.filePath("no/such/folder/x.mkv")));
+}
+
+TEST(FileCopy, CancelledOrUnreadableLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("a.bin");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Pattern(1 << 20));
+    }
+    const QString target = dir.filePath("b.bin");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QList<qint64> seen;
+    const TCopyResult cancelled = CopyFileSafely(source, target, [&](qint64 done, qint64 total) {
+        seen << done;
+        EXPECT_EQ(total, 1 << 20);
+        return seen.size() < 2;
+    }, 256 * 1024);
+    EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_FALSE(cancelled.Ok);
+    EXPECT_EQ(seen, (QList<qint64>{256 * 1024, 512 * 1024}));
+
+    // A source that fails part-way: the kernel refuses reads of this file.
+    const TCopyResult unreadable = CopyFileSafely(QStringLiteral("/proc/self/mem"), target);
+    EXPECT_FALSE(unreadable.Ok);
+    EXPECT_FALSE(unreadable.Error.isEmpty());
+
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(t.readAll(), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "b.bin"}));
+}
+
+} // namespace
+
+#include "test_tools_window.moc"

@@ -1,0 +1,116 @@
+"""Screenshots with the S key in the real binary with real libmpv: where each location
+mode puts them, their size and names, and a cancelled prompt."""
+import os
+import re
+import shutil
+import struct
+import tempfile
+import time
+import unittest
+
+from harness import Player, TITLE, fixture, wait_until, xdotool
+
+NAME = re.compile(r"^CVP_\d{4}-\d\d-\d\d \d\d-\d\d-\d\d( \((\d+)\))?\.png$")
+
+
+def video_drawn(p):
+    w, h, rows = p.grab()
+    return sum(rows[(h - 108) // 2][w // 2]) > 60
+
+
+def png_size(path):
+    """(width, height) of a complete PNG file, else None."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if not data.startswith(b"\x89PNG\r\n\x1a\n") or not data.rstrip(b"\0").endswith(b"IEND\xaeB`\x82"):
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def shots_in(folder):
+    return sorted(n for n in os.listdir(folder) if n.endswith(".png"))
+
+
+def config(location, path=""):
+    return "[Screenshot]\r\nLocation=%d\r\nPath=%s\r\n" % (location, path)
+
+
+class Screenshots(unittest.TestCase):
+    def media_folder(self):
+        folder = tempfile.mkdtemp(prefix="corvena-media-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        clip = os.path.join(folder, "clip.mkv")
+        shutil.copy(fixture("clip.mkv"), clip)
+        return folder, clip
+
+    def wait_shots(self, folder, count):
+        def complete():
+            names = shots_in(folder)
+            return len(names) == count and all(png_size(os.path.join(folder, n)) for n in names) and names
+
+        return wait_until(complete, 20, what="%d screenshots in %s (now %s)" % (count, folder, shots_in(folder)))
+
+    def test_beside_the_clip_with_unique_names(self):
+        folder, clip = self.media_folder()
+        with Player(clip, config=config(0)) as p:
+            p.wait_title("clip.mkv - " + TITLE)
+            wait_until(lambda: video_drawn(p), 20, what="the clip drawn")
+            p.key("s")
+            first = self.wait_shots(folder, 1)
+            self.assertEqual(png_size(os.path.join(folder, first[0])), (320, 240))
+            # Taken as fast as keys go: mostly in one second, never one lost.
+            p.key("s", "s")
+            names = self.wait_shots(folder, 3)
+        for name in names:
+            self.assertRegex(name, NAME)
+            self.assertEqual(png_size(os.path.join(folder, name)), (320, 240))
+        stamps = {}
+        for name in names:
+            stamps.setdefault(name[:23], []).append(name)
+        for same_second in stamps.values():
+            if len(same_second) > 1:
+                self.assertIn(same_second[0][:23] + " (2).png", same_second)
+
+    def test_into_the_specified_folder_with_or_without_separator(self):
+        folder, clip = self.media_folder()
+        for text in ("shots", "shots2/"):
+            target = os.path.join(folder, text.rstrip("/"))
+            os.mkdir(target)
+            with Player(clip, config=config(2, os.path.join(folder, text))) as p:
+                p.wait_title("clip.mkv - " + TITLE)
+                wait_until(lambda: video_drawn(p), 20, what="the clip drawn")
+                p.key("s")
+                names = self.wait_shots(target, 1)
+                self.assertRegex(names[0], NAME)
+                self.assertEqual(png_size(os.path.join(target, names[0])), (320, 240))
+        self.assertEqual(shots_in(folder), [])
+
+    def test_cancelled_prompt_writes_nothing(self):
+        folder, clip = self.media_folder()
+        with Player(clip, config=config(1)) as p:
+            p.wait_title("clip.mkv - " + TITLE)
+            wait_until(lambda: video_drawn(p), 20, what="the clip drawn")
+            p.key("s")
+
+            def dialog():
+                for w in xdotool("search", "--onlyvisible", "--pid", p.proc.pid, check=False).split():
+                    if xdotool("getwindowname", w, check=False) == "Save As":
+                        return w
+                return None
+
+            wid = wait_until(dialog, 15, what="the save dialog")
+            xdotool("windowactivate", "--sync", wid, check=False)
+            xdotool("key", "Escape")
+            wait_until(lambda: not dialog(), 10, what="the dialog to close")
+            time.sleep(0.5)
+            self.assertIsNone(p.proc.poll())
+        found = [os.path.join(d, n) for base in (folder, p.dir) for d, _, files in os.walk(base)
+                 for n in files if n.endswith(".png")]
+        self.assertEqual(found, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
