@@ -182,7 +182,6 @@ public:
     void SetConfigFile(const QString &path) { FConfigFile = path; }
 
 private:
-    void BindSettings();
     // Hands the settings dialog what it needs of this window (the dialogs exist from now on).
     void BindConfigDialog();
     QString FConfigFile;

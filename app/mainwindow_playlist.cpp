@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kNumberColumnWidth = 40;
 
-// Hands the events of one object to a handler first; the handler returns true to take
-// an event (a drop of files), false to let it through. Owned by the watched object.
 // Names of dropped files; other dropped addresses (a link dragged from a browser) as text.
 QStringList DroppedNames(const QMimeData *mime)
 {
@@ -198,9 +196,9 @@ void TForm1::MenuItem37Click()
         this, {QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()});
     if (path.isEmpty())
         return;
-    const QString error = WritePlaylistFile(path, FPlaylist->Items());
-    if (!error.isEmpty())
-        FPrompts.ShowMessage(this, error);
+    const TPlaylistWriteResult written = WritePlaylistFile(path, FPlaylist->Items());
+    if (!written.Message.isEmpty())
+        FPrompts.ShowMessage(this, written.Message);
 }
 
 void TForm1::MenuItem38Click()
