@@ -1,7 +1,12 @@
 #pragma once
-// The main window's keyboard shortcuts as a table: the first matching row acts.
+// The main window's keyboard shortcuts as a table: the first matching row acts. Keys
+// are physical keys, named by their virtual-key codes (platform/keys.h).
 #include <Qt>
 
 enum class TKeyAction { None, Screenshot, EscapeKey, ToggleFullscreen, PlayPause, FrameBack, FrameForward, Paste };
 
-TKeyAction KeyActionFor(int key, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+namespace vk {
+inline constexpr int Escape = 27, Space = 32, F = 'F', S = 'S', V = 'V', Comma = 188, Period = 190;
+}
+
+TKeyAction KeyActionFor(int virtualKey, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "app/glyphs.h"
 
@@ -166,7 +167,7 @@ private:
     void MenuItem45Click();
     void mpvMouseMove(int y);
     void FormResize();
-    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers);
     void PasteClipboard();
     // True for the first widget a key press of this window is delivered to.
     bool IsFirstKeyReceiver(QObject *receiver) const;
@@ -203,6 +204,8 @@ private:
     void SelectPlaylistRow(int index);
     void FormDropFiles(const QStringList &names, const QPoint &globalPos);
     void SGMouseDown(Qt::MouseButton button, int x, int y);
+    void SGMouseMove(int x, int y);
+    void SGMouseUp(Qt::MouseButton button, int x, int y);
     void SGResize();
     void BtnNextClick();
     void BtnLoopClick();
@@ -211,6 +214,11 @@ private:
     void MenuItem38Click(); // Load Playlist
     void MenuItem39Click(); // Clear Playlist
     void mpvEndFile(qint32 reason);
+    struct TGridPress {
+        int Row;
+        QPoint At;
+    };
+    std::optional<TGridPress> FGridPress; // a press on an item row not yet let go or dragged
 
     // ---- Tracks and subtitles (mainwindow_tracks.cpp)
 public:
@@ -271,5 +279,4 @@ public:
     const TForm1State &State() const { return *this; }
     TMPVPlayer *Player() const { return mpv.get(); }
     const TDialogs &Dialogs() const { return FDialogs; }
-    const QPixmap &LoopImageOf(int mode) const { return ImageList1.at(mode); }
 };
