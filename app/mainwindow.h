@@ -224,10 +224,10 @@ private:
 public:
     // Sends the settings dialog's subtitle font, size and colour to the player.
     void ApplySubtitleStyle();
-    // Appends the item for track trackIndex to the "Audio" or "Subtitles" menu.
-    void AddTrackItem(QMenu *menu, int trackIndex);
 
 private:
+    // Appends the item for track trackIndex to the "Audio" or "Subtitles" menu.
+    void AddTrackItem(QMenu *menu, int trackIndex);
     void BindTracks();
     void TrackItemClick(QAction *sender);
     void MenuItem7Click();
