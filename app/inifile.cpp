@@ -3,70 +3,65 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-static const QByteArray kBom("\xEF\xBB\xBF");
+using platform::TTextEncoding;
 
-TIniFile::TLine TIniFile::ParseLine(const QByteArray &raw)
+TIniFile::TLine TIniFile::ParseLine(const QString &text, const QString &lineEnd)
 {
     TLine line;
-    line.Raw = raw;
-    const QString text = QString::fromUtf8(raw).trimmed();
-    if (text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#')))
+    line.Text = text;
+    line.LineEnd = lineEnd;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
         return line;
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype close = text.indexOf(QLatin1Char(']'));
+    if (t.startsWith(QLatin1Char('['))) {
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
         if (close > 0) {
             line.Type = TLine::SectionHeader;
-            line.Section = text.mid(1, close - 1).trimmed();
+            line.Section = t.mid(1, close - 1).trimmed();
         }
         return line;
     }
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
     if (eq > 0) {
-        line.Key = text.left(eq).trimmed();
+        line.Key = t.left(eq).trimmed();
         if (!line.Key.isEmpty()) {
             line.Type = TLine::Entry;
-            line.Value = text.mid(eq + 1).trimmed();
+            line.Value = t.mid(eq + 1).trimmed();
         }
     }
     return line;
 }
 
-TIniFile TIniFile::FromBytes(const QByteArray &bytes)
+std::optional<TIniFile> TIniFile::FromBytes(const QByteArray &bytes)
 {
+    std::optional<platform::TDecodedText> decoded = platform::DecodeTextExactly(bytes);
+    if (!decoded)
+        return std::nullopt;
     TIniFile ini;
-    QByteArray data = bytes;
-    if (data.startsWith(kBom)) {
-        ini.FBom = true;
-        data.remove(0, kBom.size());
-    }
-    const qsizetype firstBreak = data.indexOf('\n');
-    if (firstBreak > 0 && data.at(firstBreak - 1) == '\r')
-        ini.FLineBreak = "\r\n";
-    if (data.isEmpty())
-        return ini;
-    QList<QByteArray> rows = data.split('\n');
-    if (data.endsWith('\n'))
-        rows.removeLast(); // the empty piece after the final break is not a line
-    for (QByteArray &row : rows) {
-        if (row.endsWith('\r'))
-            row.chop(1);
-        ini.FLines.append(ParseLine(row));
-    }
+    ini.FEncoding = decoded->Encoding;
+    ini.FBom = decoded->Bom;
+    bool firstEnd = true;
+    platform::ForEachLine(decoded->Text, [&](QStringView text, QStringView lineEnd) {
+        if (firstEnd && !lineEnd.isEmpty()) {
+            ini.FLineEnd = lineEnd.toString();
+            firstEnd = false;
+        }
+        ini.FLines.append(ParseLine(text.toString(), lineEnd.toString()));
+    });
     return ini;
 }
 
 QByteArray TIniFile::ToBytes() const
 {
-    QByteArray out;
-    if (FBom)
-        out += kBom;
-    for (const TLine &line : FLines) {
-        out += line.Raw;
-        out += FLineBreak;
-    }
-    return out;
+    QString text;
+    for (const TLine &line : FLines)
+        text += line.Text + line.LineEnd;
+    if (std::optional<QByteArray> bytes = platform::EncodeText(text, FEncoding, FBom))
+        return *bytes;
+    // A new value the 8-bit code page cannot hold: the whole text moves to UTF-8, which
+    // keeps every character of the old lines.
+    return *platform::EncodeText(text, TTextEncoding::Utf8, FBom);
 }
 
 qsizetype TIniFile::FindSection(const QString &section) const
@@ -101,22 +96,36 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     return Value(section, key).value_or(def);
 }
 
+void TIniFile::InsertLine(qsizetype at, const QString &text)
+{
+    // A last line without a line end gets one before anything follows it.
+    if (at > 0 && FLines[at - 1].LineEnd.isEmpty())
+        FLines[at - 1].LineEnd = FLineEnd;
+    FLines.insert(at, ParseLine(text, FLineEnd));
+}
+
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     // A line break inside a value would start new keys or sections in the file.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const TLine entry = ParseLine((key + QLatin1Char('=') + clean).toUtf8());
 
-    qsizetype header = FindSection(section);
+    const qsizetype header = FindSection(section);
     if (header < 0) {
-        FLines.append(ParseLine((QLatin1Char('[') + section + QLatin1Char(']')).toUtf8()));
-        FLines.append(entry);
+        InsertLine(FLines.size(), QLatin1Char('[') + section + QLatin1Char(']'));
+        InsertLine(FLines.size(), key + QLatin1Char('=') + clean);
         return;
     }
     const qsizetype at = FindKey(header, key);
     if (at >= 0) {
-        FLines[at] = entry;
+        TLine &line = FLines[at];
+        if (line.Value == clean.trimmed())
+            return;
+        // The key as the file spells it, and the blanks around it, stay.
+        qsizetype valueStart = line.Text.indexOf(QLatin1Char('=')) + 1;
+        while (valueStart < line.Text.size() && line.Text.at(valueStart).isSpace())
+            ++valueStart;
+        line = ParseLine(line.Text.left(valueStart) + clean, line.LineEnd);
         return;
     }
     // After the section's last key, so comments that introduce the next section stay with it.
@@ -124,7 +133,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     for (qsizetype i = header + 1; i < FLines.size() && FLines[i].Type != TLine::SectionHeader; ++i)
         if (FLines[i].Type == TLine::Entry)
             insertAt = i + 1;
-    FLines.insert(insertAt, entry);
+    InsertLine(insertAt, key + QLatin1Char('=') + clean);
 }
 
 QStringList TIniFile::Sections() const
@@ -153,24 +162,27 @@ std::optional<TIniFile> LoadIniFile(const QString &path, QString *error)
     QFile file(path);
     if (!file.exists())
         return TIniFile();
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    const auto fail = [error](const QString &reason) -> std::optional<TIniFile> {
         if (error)
-            *error = QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file.errorString();
+            *error = reason;
         return std::nullopt;
-    }
-    return TIniFile::FromBytes(file.readAll());
+    };
+    if (QFileInfo(path).isDir())
+        return fail(QStringLiteral("it is a folder"));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    std::optional<TIniFile> ini = TIniFile::FromBytes(bytes);
+    if (!ini)
+        return fail(QStringLiteral("it is not a text file the program can read"));
+    return ini;
 }
 
 bool SaveIniFile(const TIniFile &ini, const QString &path, QString *error)
 {
     // The user's configuration folder may not exist yet.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray bytes = ini.ToBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return platform::WriteWholeFile(path, ini.ToBytes(), error);
 }

@@ -10,15 +10,15 @@ struct TKeyRow {
 };
 
 constexpr TKeyRow kRows[] = {
-    {Qt::Key_S, TNeeds::NoModifiersNoButtons, TKeyAction::Screenshot},
-    {Qt::Key_Escape, TNeeds::Any, TKeyAction::EscapeKey},
-    {Qt::Key_F, TNeeds::Any, TKeyAction::ToggleFullscreen},
-    {Qt::Key_Space, TNeeds::Any, TKeyAction::PlayPause},
-    {Qt::Key_Comma, TNeeds::Any, TKeyAction::FrameBack},
-    {Qt::Key_Period, TNeeds::Any, TKeyAction::FrameForward},
-    {Qt::Key_V, TNeeds::Ctrl, TKeyAction::Paste},
-    {Qt::Key_PageUp, TNeeds::Any, TKeyAction::PreviousChapter},
-    {Qt::Key_PageDown, TNeeds::Any, TKeyAction::NextChapter},
+    {vk::S, TNeeds::NoModifiersNoButtons, TKeyAction::Screenshot},
+    {vk::Escape, TNeeds::Any, TKeyAction::EscapeKey},
+    {vk::F, TNeeds::Any, TKeyAction::ToggleFullscreen},
+    {vk::Space, TNeeds::Any, TKeyAction::PlayPause},
+    {vk::Comma, TNeeds::Any, TKeyAction::FrameBack},
+    {vk::Period, TNeeds::Any, TKeyAction::FrameForward},
+    {vk::V, TNeeds::Ctrl, TKeyAction::Paste},
+    {vk::PageUp, TNeeds::Any, TKeyAction::PreviousChapter},
+    {vk::PageDown, TNeeds::Any, TKeyAction::NextChapter},
 };
 
 bool Matches(TNeeds needs, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
@@ -36,10 +36,10 @@ bool Matches(TNeeds needs, Qt::KeyboardModifiers modifiers, Qt::MouseButtons but
 }
 } // namespace
 
-TKeyAction KeyActionFor(int key, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+TKeyAction KeyActionFor(int virtualKey, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
     for (const TKeyRow &row : kRows)
-        if (row.Key == key && Matches(row.Needs, modifiers, buttons))
+        if (row.Key == virtualKey && Matches(row.Needs, modifiers, buttons))
             return row.Action;
     return TKeyAction::None;
 }

@@ -75,7 +75,6 @@ TForm1::TForm1(const TForm1Context &context, QWidget *parent)
     BindOpening();
     BindTransport();
     BindWindow();
-    BindSettings();
     BindPlaylist();
     BindTracks();
     BindTools();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "app/glyphs.h"
 #include "app/statefile.h"
@@ -172,7 +173,7 @@ private:
     void MenuItem45Click();
     void mpvMouseMove(int y);
     void FormResize();
-    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers);
     void PasteClipboard();
     // True for the first widget a key press of this window is delivered to.
     bool IsFirstKeyReceiver(QObject *receiver) const;
@@ -188,7 +189,6 @@ public:
     void SetConfigFile(const QString &path) { FConfigFile = path; }
 
 private:
-    void BindSettings();
     // Hands the settings dialog what it needs of this window (the dialogs exist from now on).
     void BindConfigDialog();
     QString FConfigFile;
@@ -210,6 +210,8 @@ private:
     void SelectPlaylistRow(int index);
     void FormDropFiles(const QStringList &names, const QPoint &globalPos);
     void SGMouseDown(Qt::MouseButton button, int x, int y);
+    void SGMouseMove(int x, int y);
+    void SGMouseUp(Qt::MouseButton button, int x, int y);
     void SGResize();
     void BtnNextClick();
     void BtnLoopClick();
@@ -218,15 +220,20 @@ private:
     void MenuItem38Click(); // Load Playlist
     void MenuItem39Click(); // Clear Playlist
     void mpvEndFile(qint32 reason);
+    struct TGridPress {
+        int Row;
+        QPoint At;
+    };
+    std::optional<TGridPress> FGridPress; // a press on an item row not yet let go or dragged
 
     // ---- Tracks and subtitles (mainwindow_tracks.cpp)
 public:
     // Sends the settings dialog's subtitle font, size and colour to the player.
     void ApplySubtitleStyle();
-    // Appends the item for track trackIndex to the "Audio" or "Subtitles" menu.
-    void AddTrackItem(QMenu *menu, int trackIndex);
 
 private:
+    // Appends the item for track trackIndex to the "Audio" or "Subtitles" menu.
+    void AddTrackItem(QMenu *menu, int trackIndex);
     void BindTracks();
     void TrackItemClick(QAction *sender);
     void MenuItem7Click();
@@ -338,5 +345,4 @@ public:
     const TForm1State &State() const { return *this; }
     TMPVPlayer *Player() const { return mpv.get(); }
     const TDialogs &Dialogs() const { return FDialogs; }
-    const QPixmap &LoopImageOf(int mode) const { return ImageList1.at(mode); }
 };

@@ -12,17 +12,6 @@
 #include "playlist/tracks.h"
 #include "ui_mainwindow.h"
 
-namespace {
-
-// libmpv's quoting for an option value: the byte length between percent signs, so
-// no character of the value can end it early.
-QString QuotedOptionValue(const QString &value)
-{
-    return QStringLiteral("%%1%").arg(value.toUtf8().size()) + value;
-}
-
-} // namespace
-
 void TForm1::BindOpening()
 {
     connect(ui->MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
@@ -71,18 +60,10 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
 
 void TForm1::OpenLink(const QString &link, qint32 startMs)
 {
-    const TYtDlpStreams streams = SplitYtDlpAnswer(link);
-    if (streams.Audio.isEmpty()) {
-        mpv->OpenMedia(streams.Media, startMs);
-        return;
-    }
     // Separate video and audio streams: the audio is loaded with the item, so its
     // track is there when the file has loaded.
-    mpv->Initialize();
-    QString options = QStringLiteral("audio-files-append=") + QuotedOptionValue(streams.Audio);
-    if (startMs > 0)
-        options += QStringLiteral(",start=") + QString::number(startMs / 1000.0, 'f', 3);
-    mpv->Command({QStringLiteral("loadfile"), streams.Media, QStringLiteral("replace"), options});
+    const TYtDlpStreams streams = SplitYtDlpAnswer(link);
+    mpv->OpenMedia(streams.Media, startMs, streams.Audio);
 }
 
 void TForm1::MenuItem2Click()

@@ -4,6 +4,7 @@
 
 #include "app/eventhook.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <utility>
 
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -24,8 +26,6 @@ namespace {
 
 constexpr int kNumberColumnWidth = 40;
 
-// Hands the events of one object to a handler first; the handler returns true to take
-// an event (a drop of files), false to let it through. Owned by the watched object.
 // Names of dropped files; other dropped addresses (a link dragged from a browser) as text.
 QStringList DroppedNames(const QMimeData *mime)
 {
@@ -68,13 +68,27 @@ void TForm1::BindPlaylist()
     // Only events the user causes reach the window's state: the grid's focus and
     // activation events still come while the window is being torn down.
     QWidget *viewport = ui->SG->viewport();
-    (new TEventHook(this, {QEvent::MouseButtonPress, QEvent::Resize, QEvent::DragEnter, QEvent::DragMove, QEvent::Drop},
+    (new TEventHook(this,
+                    {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease, QEvent::Resize,
+                     QEvent::DragEnter, QEvent::DragMove, QEvent::Drop},
                     TEventHook::TFilter([this, viewport, takeFileDrop](QObject *, QEvent *event) {
-                        if (event->type() == QEvent::MouseButtonPress) {
+                        // The grid still sees every mouse event: it selects and may start a row drag.
+                        switch (event->type()) {
+                        case QEvent::MouseButtonPress:
+                        case QEvent::MouseMove:
+                        case QEvent::MouseButtonRelease: {
                             const auto *e = static_cast<QMouseEvent *>(event);
                             const QPoint p = e->position().toPoint();
-                            SGMouseDown(e->button(), p.x(), p.y());
-                            return false; // the grid still selects and may start a row drag
+                            if (event->type() == QEvent::MouseButtonPress)
+                                SGMouseDown(e->button(), p.x(), p.y());
+                            else if (event->type() == QEvent::MouseMove)
+                                SGMouseMove(p.x(), p.y());
+                            else
+                                SGMouseUp(e->button(), p.x(), p.y());
+                            return false;
+                        }
+                        default:
+                            break;
                         }
                         if (event->type() == QEvent::Resize) {
                             SGResize();
@@ -149,14 +163,30 @@ void TForm1::FormDropFiles(const QStringList &names, const QPoint &globalPos)
         PlayItem(names.first());
 }
 
-void TForm1::SGMouseDown(Qt::MouseButton button, int, int y)
+// A press starts its row's item when it is let go without having become a row drag; a
+// click thus plays at once, and moving a row does not restart it.
+void TForm1::SGMouseDown(Qt::MouseButton button, int x, int y)
 {
+    FGridPress.reset();
     if (button == Qt::RightButton)
         return; // the context menu opens
     const int row = ui->SG->rowAt(y);
-    if (row < 0 || row >= FPlaylist->Count())
+    if (row >= 0 && row < FPlaylist->Count())
+        FGridPress = TGridPress{row, QPoint(x, y)};
+}
+
+void TForm1::SGMouseMove(int x, int y)
+{
+    if (FGridPress && (QPoint(x, y) - FGridPress->At).manhattanLength() >= QApplication::startDragDistance())
+        FGridPress.reset(); // the grid starts a row drag from here
+}
+
+void TForm1::SGMouseUp(Qt::MouseButton button, int, int y)
+{
+    const std::optional<TGridPress> press = std::exchange(FGridPress, std::nullopt);
+    if (button == Qt::RightButton || !press || ui->SG->rowAt(y) != press->Row || press->Row >= FPlaylist->Count())
         return;
-    const QString item = FPlaylist->Item(row);
+    const QString item = FPlaylist->Item(press->Row);
     PlayItem(item);
 }
 
@@ -198,9 +228,9 @@ void TForm1::MenuItem37Click()
         this, {QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()});
     if (path.isEmpty())
         return;
-    const QString error = WritePlaylistFile(path, FPlaylist->Items());
-    if (!error.isEmpty())
-        FPrompts.ShowMessage(this, error);
+    const TPlaylistWriteResult written = WritePlaylistFile(path, FPlaylist->Items());
+    if (!written.Message.isEmpty())
+        FPrompts.ShowMessage(this, written.Message);
 }
 
 void TForm1::MenuItem38Click()

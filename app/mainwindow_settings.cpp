@@ -15,10 +15,6 @@
 #include "ui_mainwindow.h"
 #include "ui_configdlg.h"
 
-void TForm1::BindSettings()
-{
-}
-
 // Runs once, when SetDialogs hands the dialogs over (before the first showing).
 void TForm1::BindConfigDialog()
 {

@@ -15,6 +15,7 @@
 #include "app/windowmath.h"
 #include "dialogs/webdlg.h"
 #include "dialogs/tubedlg.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "player/mpvplayer.h"
@@ -38,7 +39,7 @@ void TForm1::BindWindow()
                         if (!IsFirstKeyReceiver(receiver))
                             return;
                         const auto *key = static_cast<QKeyEvent *>(event);
-                        FormKeyDown(key->key(), key->modifiers());
+                        FormKeyDown(platform::VirtualKeyOf(*key), key->modifiers());
                     }))
         ->Watch(qApp);
 }
@@ -196,9 +197,9 @@ bool TForm1::IsStillImage()
     return codec == QLatin1String("png") || codec == QLatin1String("jpg") || codec == QLatin1String("jpeg");
 }
 
-void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void TForm1::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
 {
-    switch (KeyActionFor(key, modifiers, QApplication::mouseButtons())) {
+    switch (KeyActionFor(virtualKey, modifiers, QApplication::mouseButtons())) {
     case TKeyAction::Screenshot:
         ui->MenuItem47->trigger();
         break;

@@ -3,33 +3,53 @@
 #include "app/inifile.h"
 
 #include <limits>
+#include <variant>
 
 namespace {
 
-const QString kSubtitles = QStringLiteral("Subtitles");
-const QString kScreenshot = QStringLiteral("Screenshot");
-const QString kWindow = QStringLiteral("Window");
-const QString kAudio = QStringLiteral("Audio");
-const QString kPlayback = QStringLiteral("Playback");
-const QString kPlayer = QStringLiteral("Player");
+// One row per key, in the order SaveSettings writes them. The field's type says how the
+// value is read and written; a value outside Lo..Hi reads as the default.
+struct TKeyRow {
+    const char *Section;
+    const char *Key;
+    std::variant<int TSettings::*, bool TSettings::*, QString TSettings::*, quint32 TSettings::*> Field;
+    int Lo = std::numeric_limits<int>::min();
+    int Hi = std::numeric_limits<int>::max();
+};
 
-int ReadInt(const TIniFile &ini, const QString &section, const QString &key, int def, int lo, int hi)
+const TKeyRow kKeys[] = {
+    // A font of no size cannot be shown or stored in the preview label.
+    {"Subtitles", "Size", &TSettings::SubtitleSize, 1},
+    {"Subtitles", "Name", &TSettings::SubtitleName},
+    {"Subtitles", "Color", &TSettings::SubtitleColor},
+    {"Screenshot", "Location", &TSettings::ScreenshotLocation, 0, 2},
+    {"Screenshot", "Path", &TSettings::ScreenshotPath},
+    {"Window", "Left", &TSettings::Left},
+    {"Window", "Top", &TSettings::Top},
+    {"Window", "Width", &TSettings::Width},
+    {"Window", "Height", &TSettings::Height},
+    {"Window", "SaveSize", &TSettings::SaveSize},
+    {"Window", "Fullscreen", &TSettings::Fullscreen},
+    {"Window", "FitSize", &TSettings::FitSize},
+    {"Audio", "Volume", &TSettings::Volume, 0, 100},
+    {"Playback", "Loop", &TSettings::Loop, 0, 2},
+    {"Player", "Resume", &TSettings::Resume},
+};
+
+// The value a text stands for in a row, nullopt when it reads as the default.
+std::optional<int> Parse(const TKeyRow &row, const QString &text, int)
 {
-    const std::optional<int> v = ParseIniInteger(ini.ReadString(section, key));
-    return v && *v >= lo && *v <= hi ? *v : def;
+    const std::optional<int> v = ParseIniInteger(text);
+    return v && *v >= row.Lo && *v <= row.Hi ? v : std::nullopt;
 }
+std::optional<bool> Parse(const TKeyRow &, const QString &text, bool) { return ParseIniBool(text); }
+std::optional<QString> Parse(const TKeyRow &, const QString &text, const QString &) { return text; }
+std::optional<quint32> Parse(const TKeyRow &, const QString &text, quint32) { return ParseIniColor(text); }
 
-int ReadInt(const TIniFile &ini, const QString &section, const QString &key, int def)
-{
-    return ReadInt(ini, section, key, def, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-}
-
-bool ReadBool(const TIniFile &ini, const QString &section, const QString &key, bool def)
-{
-    return ParseIniBool(ini.ReadString(section, key)).value_or(def);
-}
-
-QString BoolText(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Format(int v) { return QString::number(v); }
+QString Format(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Format(const QString &v) { return v; }
+QString Format(quint32 v) { return IniColorText(v); }
 
 } // namespace
 
@@ -73,43 +93,35 @@ QString IniColorText(quint32 color)
 TSettings ReadSettings(const TIniFile &ini)
 {
     TSettings s;
-    const TSettings d;
-    // A font of no size cannot be shown or stored in the preview label.
-    s.SubtitleSize = ReadInt(ini, kSubtitles, QStringLiteral("Size"), d.SubtitleSize, 1, std::numeric_limits<int>::max());
-    s.SubtitleName = ini.ReadString(kSubtitles, QStringLiteral("Name"), d.SubtitleName);
-    s.SubtitleColor = ParseIniColor(ini.ReadString(kSubtitles, QStringLiteral("Color"))).value_or(d.SubtitleColor);
-    s.ScreenshotLocation = ReadInt(ini, kScreenshot, QStringLiteral("Location"), d.ScreenshotLocation, 0, 2);
-    s.ScreenshotPath = ini.ReadString(kScreenshot, QStringLiteral("Path"), d.ScreenshotPath);
-    s.Left = ReadInt(ini, kWindow, QStringLiteral("Left"), d.Left);
-    s.Top = ReadInt(ini, kWindow, QStringLiteral("Top"), d.Top);
-    s.Width = ReadInt(ini, kWindow, QStringLiteral("Width"), d.Width);
-    s.Height = ReadInt(ini, kWindow, QStringLiteral("Height"), d.Height);
-    s.SaveSize = ReadBool(ini, kWindow, QStringLiteral("SaveSize"), d.SaveSize);
-    s.Fullscreen = s.SaveSize && ReadBool(ini, kWindow, QStringLiteral("Fullscreen"), d.Fullscreen);
-    s.FitSize = ReadBool(ini, kWindow, QStringLiteral("FitSize"), d.FitSize);
-    s.Volume = ReadInt(ini, kAudio, QStringLiteral("Volume"), d.Volume, 0, 100);
-    s.Loop = ReadInt(ini, kPlayback, QStringLiteral("Loop"), d.Loop, 0, 2);
-    s.Resume = ReadBool(ini, kPlayer, QStringLiteral("Resume"), d.Resume);
+    for (const TKeyRow &row : kKeys) {
+        const std::optional<QString> text = ini.Value(QLatin1String(row.Section), QLatin1String(row.Key));
+        std::visit(
+            [&](auto field) {
+                if (text)
+                    if (auto v = Parse(row, *text, s.*field))
+                        s.*field = *v;
+            },
+            row.Field);
+    }
+    // The start option counts only together with the saved bounds.
+    s.Fullscreen = s.Fullscreen && s.SaveSize;
     return s;
 }
 
 void WriteSettings(TIniFile &ini, const TSettings &s)
 {
-    ini.WriteString(kSubtitles, QStringLiteral("Size"), QString::number(s.SubtitleSize));
-    ini.WriteString(kSubtitles, QStringLiteral("Name"), s.SubtitleName);
-    ini.WriteString(kSubtitles, QStringLiteral("Color"), IniColorText(s.SubtitleColor));
-    ini.WriteString(kScreenshot, QStringLiteral("Location"), QString::number(s.ScreenshotLocation));
-    ini.WriteString(kScreenshot, QStringLiteral("Path"), s.ScreenshotPath);
-    ini.WriteString(kWindow, QStringLiteral("Left"), QString::number(s.Left));
-    ini.WriteString(kWindow, QStringLiteral("Top"), QString::number(s.Top));
-    ini.WriteString(kWindow, QStringLiteral("Width"), QString::number(s.Width));
-    ini.WriteString(kWindow, QStringLiteral("Height"), QString::number(s.Height));
-    ini.WriteString(kWindow, QStringLiteral("SaveSize"), BoolText(s.SaveSize));
-    ini.WriteString(kWindow, QStringLiteral("Fullscreen"), BoolText(s.Fullscreen));
-    ini.WriteString(kWindow, QStringLiteral("FitSize"), BoolText(s.FitSize));
-    ini.WriteString(kAudio, QStringLiteral("Volume"), QString::number(s.Volume));
-    ini.WriteString(kPlayback, QStringLiteral("Loop"), QString::number(s.Loop));
-    ini.WriteString(kPlayer, QStringLiteral("Resume"), BoolText(s.Resume));
+    for (const TKeyRow &row : kKeys) {
+        const QString section = QLatin1String(row.Section);
+        const QString key = QLatin1String(row.Key);
+        const std::optional<QString> text = ini.Value(section, key);
+        std::visit(
+            [&](auto field) {
+                // A line that already says this value, in whatever spelling, stays as the user wrote it.
+                if (!text || Parse(row, *text, s.*field) != s.*field)
+                    ini.WriteString(section, key, Format(s.*field));
+            },
+            row.Field);
+    }
 }
 
 int VolumeFillWidth(int sliderWidth, int volume)

@@ -39,7 +39,8 @@ struct TSettings {
 // Reads every key, each falling back to its default when missing, malformed or out of
 // range. Fullscreen is read only when SaveSize is set, as the window only applies it then.
 TSettings ReadSettings(const TIniFile &ini);
-// Writes every key in the file's documented order; other keys and sections stay.
+// Writes every key in the file's documented order; a line that already holds a key's
+// value (in any spelling that reads as it) stays as it is, and so do other keys and sections.
 void WriteSettings(TIniFile &ini, const TSettings &settings);
 
 // Value texts of the file.

@@ -342,14 +342,50 @@ void TMPVPlayer::SetInt64Property(const char *name, qint64 value, qint64 replyId
         WriteProperty<int64_t>(FMPVHandle, name, MPV_FORMAT_INT64, value, replyId, FLastError);
 }
 
-void TMPVPlayer::OpenMedia(const QString &path, qint32 startMs)
+void TMPVPlayer::OpenMedia(const QString &path, qint32 startMs, const QString &audioFile)
 {
     Initialize();
     if (!FInitialized)
         return;
     FStartPosition = startMs;
     FFileName = path;
-    Command({QStringLiteral("loadfile"), FFileName});
+    if (audioFile.isEmpty())
+        Command({QStringLiteral("loadfile"), FFileName});
+    else
+        LoadFileWithAudio(FFileName, audioFile);
+}
+
+void TMPVPlayer::LoadFileWithAudio(const QString &path, const QString &audioFile)
+{
+    if (!MPVClient.mpv_command_node) {
+        FLastError = MPV_ERROR_UNINITIALIZED;
+        return;
+    }
+    // By name: newer libmpv put an index where the options once stood, so positional
+    // options would be taken for the index and the command would fail.
+    const auto string = [](const QByteArray &text) {
+        mpv_node n{};
+        n.format = MPV_FORMAT_STRING;
+        n.u.string = const_cast<char *>(text.constData());
+        return n;
+    };
+    const QByteArray name("loadfile"), url = path.toUtf8(), flags("replace"), audio = audioFile.toUtf8();
+    char optionKey[] = "audio-files-append";
+    char *optionKeys[] = {optionKey};
+    mpv_node optionValues[] = {string(audio)};
+    mpv_node_list optionList{1, optionValues, optionKeys};
+    mpv_node options{};
+    options.format = MPV_FORMAT_NODE_MAP;
+    options.u.list = &optionList;
+
+    char keyName[] = "name", keyUrl[] = "url", keyFlags[] = "flags", keyOptions[] = "options";
+    char *keys[] = {keyName, keyUrl, keyFlags, keyOptions};
+    mpv_node values[] = {string(name), string(url), string(flags), options};
+    mpv_node_list list{4, values, keys};
+    mpv_node command{};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &list;
+    FLastError = MPVClient.mpv_command_node(FMPVHandle, &command, nullptr);
 }
 
 void TMPVPlayer::SetPause(bool value)

@@ -125,7 +125,8 @@ public:
     void SetInt64Property(const char *name, qint64 value, qint64 replyId = 0);
 
     // Playback.
-    void OpenMedia(const QString &path, qint32 startMs = 0);
+    // audioFile: a separate audio stream that plays with the item.
+    void OpenMedia(const QString &path, qint32 startMs = 0, const QString &audioFile = QString());
     void TogglePause();
     void Resume(bool force);
     void Stop();
@@ -158,15 +159,6 @@ public:
     double GetFps();
     QString GetPropertyString(const char *name);
 
-    // Event dispatch (run on the user-interface thread).
-    void HandleEvents(QObject *sender);
-    void TimerTick();
-    qint32 LastTimePos() const { return FLastTimePos; }
-    QTimer &PositionTimer() { return FTimer; }
-
-    // Called by libmpv on any of its threads: only signals the notifier.
-    static void WakeupCallback(void *context);
-
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -175,9 +167,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The inner state tests look at, and nothing else outside, goes through this.
+    friend struct TMPVPlayerTestAccess;
+
+    // Event dispatch (run on the user-interface thread).
+    void HandleEvents(QObject *sender);
+    void TimerTick();
+    // Called by libmpv on any of its threads: only signals the notifier.
+    static void WakeupCallback(void *context);
+
     void SetPause(bool value);
     void StepFrames(qint32 frames, bool forward);
-    bool HasHandle() const { return FMPVHandle != nullptr; }
+    void LoadFileWithAudio(const QString &path, const QString &audioFile);
     void DestroyHandle();
 
     mpv_handle *FMPVHandle = nullptr;

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
+
+#include "platform/textfile.h"
 
 namespace {
 
@@ -44,38 +44,13 @@ QByteArray EncodePlaylist(const QStringList &items)
 
 QString DecodePlaylistText(const QByteArray &bytes)
 {
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    qsizetype bom = 0;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bom = 3;
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        encoding = QStringConverter::Utf16LE;
-        bom = 2;
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        bom = 2;
-    }
-    // The mark is removed here; a second one would be text and must stay.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(bytes).sliced(bom));
+    return platform::DecodeMarkedText(bytes);
 }
 
 QStringList SplitPlaylistLines(const QString &text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
+    platform::ForEachLine(text, [&lines](QStringView line, QStringView) { lines.append(line.toString()); });
     return lines;
 }
 
@@ -120,18 +95,31 @@ TPlaylistReadResult ReadPlaylistFile(const QString &path)
     return result;
 }
 
-QString WritePlaylistFile(const QString &path, const QStringList &items)
+bool PlaylistFileCanHold(const QString &item)
 {
-    for (const QString &item : items) {
-        // Such an item would come back as two items; refuse rather than corrupt the list.
-        if (item.contains(QLatin1Char('\r')) || item.contains(QLatin1Char('\n')))
-            return WriteError(path, QStringLiteral("the item %1 holds a line break").arg(Quoted(item)));
+    return !item.contains(QLatin1Char('\r')) && !item.contains(QLatin1Char('\n')) && QStringView(item).isValidUtf16();
+}
+
+TPlaylistWriteResult WritePlaylistFile(const QString &path, const QStringList &items)
+{
+    TPlaylistWriteResult result;
+    QStringList lines;
+    lines.reserve(items.size());
+    for (const QString &item : items)
+        (PlaylistFileCanHold(item) ? lines : result.Skipped) << item;
+    QString error;
+    if (!platform::WriteWholeFile(path, EncodePlaylist(lines), &error)) {
+        result.Message = WriteError(path, error);
+        return result;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteError(path, file.errorString());
-    const QByteArray bytes = EncodePlaylist(items);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return WriteError(path, file.errorString());
-    return {};
+    result.Saved = true;
+    if (!result.Skipped.isEmpty()) {
+        QStringList names;
+        for (QString item : std::as_const(result.Skipped))
+            names << Quoted(item.replace(QLatin1Char('\r'), QChar(0x23CE)).replace(QLatin1Char('\n'), QChar(0x23CE)));
+        result.Message = QStringLiteral("The playlist %1 was saved without these items, which cannot be written as "
+                                        "one line each:\n%2")
+                             .arg(Quoted(path), names.join(QLatin1Char('\n')));
+    }
+    return result;
 }

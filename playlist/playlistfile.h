@@ -37,7 +37,16 @@ struct TPlaylistReadResult {
 // before the rest of it is read, so picking a large media file by mistake is cheap.
 TPlaylistReadResult ReadPlaylistFile(const QString &path);
 
-// Writes items to path atomically: on failure the old file stays as it was. Returns an
-// empty text on success, else a message naming the file and the reason. An item that
-// holds a line break cannot be written as one line and fails the save.
-QString WritePlaylistFile(const QString &path, const QStringList &items);
+// Whether an item can stand as one line of the file: no line break, and no half of a
+// UTF-16 pair, which UTF-8 cannot express.
+bool PlaylistFileCanHold(const QString &item);
+
+struct TPlaylistWriteResult {
+    bool Saved = false;
+    QStringList Skipped; // items the file cannot hold, left out of a save
+    QString Message;     // for the user when not empty: why nothing was saved, or what was left out
+};
+
+// Writes the items the file can hold to path atomically where the folder allows it: on
+// failure the old file stays as it was. Items it cannot hold are left out and named.
+TPlaylistWriteResult WritePlaylistFile(const QString &path, const QStringList &items);

@@ -163,13 +163,13 @@ TEST(MovieInfoRules, HostsAreReadFromConfigWhenPresent)
 {
     const TMovieInfoHosts defaults;
     EXPECT_EQ(defaults.TitleHost, "www.imdb.com");
-    TMovieInfoHosts read = ReadMovieInfoHosts(TIniFile::FromBytes("[Audio]\nVolume=5\n"));
+    TMovieInfoHosts read = ReadMovieInfoHosts(*TIniFile::FromBytes("[Audio]\nVolume=5\n"));
     EXPECT_EQ(read.Host, defaults.Host);
     EXPECT_EQ(read.TitleHost, defaults.TitleHost);
-    read = ReadMovieInfoHosts(TIniFile::FromBytes("[movieinfo]\nhost = 10.0.0.1:81\nTitleHost=titles.example\n"));
+    read = ReadMovieInfoHosts(*TIniFile::FromBytes("[movieinfo]\nhost = 10.0.0.1:81\nTitleHost=titles.example\n"));
     EXPECT_EQ(read.Host, "10.0.0.1:81");
     EXPECT_EQ(read.TitleHost, "titles.example");
-    read = ReadMovieInfoHosts(TIniFile::FromBytes("[MovieInfo]\nHost=\n"));
+    read = ReadMovieInfoHosts(*TIniFile::FromBytes("[MovieInfo]\nHost=\n"));
     EXPECT_EQ(read.Host, defaults.Host);
 }
 

@@ -96,12 +96,15 @@ TEST_F(Opening, SeparateAudioStreamIsLoadedWithTheItem)
     const QString audio = QStringLiteral("https://a.googlevideo.com/audio?sparams=a,b:c&n=%2C");
     Form().PlayItem(QStringLiteral("https://youtu.be/abc"),
                     QStringLiteral("https://a.googlevideo.com/video\r\n") + audio + QStringLiteral("\r\n"));
-    // Quoted by its byte length, so commas and colons in the address stay in it.
-    EXPECT_EQ(Loadfiles(), QStringList{QStringLiteral("mpv_command(loadfile,https://a.googlevideo.com/video,replace,"
-                                                      "audio-files-append=%%1%%2)")
-                                           .arg(audio.toUtf8().size())
-                                           .arg(audio)});
+    // The arguments by name, which every libmpv since 0.35 reads the same way; the
+    // address is one value, commas and colons included.
+    EXPECT_EQ(Loadfiles(), QStringList());
+    EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_command_node")),
+              QStringList{QStringLiteral("mpv_command_node({name=loadfile,url=https://a.googlevideo.com/video,"
+                                         "flags=replace,options={audio-files-append=%1}})")
+                              .arg(audio)});
     EXPECT_EQ(State().FCurrentFile, "https://youtu.be/abc");
+    EXPECT_EQ(Form().Player()->FileName(), "https://a.googlevideo.com/video");
 }
 
 TEST_F(Opening, UnresolvablePageChangesNothing)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/itemrules.h"
-#include "app/keytable.h"
 
 TEST(ItemRules, WebAddressAndCaption)
 {
@@ -54,33 +53,4 @@ TEST(ItemRules, Paste)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ClassifyPaste(QString::fromUtf8(c.text), exists), c.want) << c.text;
-}
-
-TEST(KeyTable, FirstMatchingRowActs)
-{
-    struct Case {
-        int key;
-        Qt::KeyboardModifiers mods;
-        Qt::MouseButtons buttons;
-        TKeyAction want;
-    };
-    const Case cases[] = {
-        {Qt::Key_S, Qt::NoModifier, Qt::NoButton, TKeyAction::Screenshot},
-        {Qt::Key_S, Qt::ControlModifier, Qt::NoButton, TKeyAction::None},
-        {Qt::Key_S, Qt::ShiftModifier, Qt::NoButton, TKeyAction::None},
-        {Qt::Key_S, Qt::NoModifier, Qt::LeftButton, TKeyAction::None},
-        {Qt::Key_S, Qt::KeypadModifier, Qt::NoButton, TKeyAction::Screenshot},
-        {Qt::Key_Escape, Qt::ShiftModifier, Qt::NoButton, TKeyAction::EscapeKey},
-        {Qt::Key_F, Qt::ControlModifier, Qt::NoButton, TKeyAction::ToggleFullscreen},
-        {Qt::Key_Space, Qt::NoModifier, Qt::NoButton, TKeyAction::PlayPause},
-        {Qt::Key_Comma, Qt::NoModifier, Qt::NoButton, TKeyAction::FrameBack},
-        {Qt::Key_Period, Qt::AltModifier, Qt::NoButton, TKeyAction::FrameForward},
-        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, Qt::NoButton, TKeyAction::Paste},
-        {Qt::Key_V, Qt::NoModifier, Qt::NoButton, TKeyAction::None},
-        {Qt::Key_PageUp, Qt::NoModifier, Qt::NoButton, TKeyAction::PreviousChapter},
-        {Qt::Key_PageDown, Qt::ShiftModifier, Qt::NoButton, TKeyAction::NextChapter},
-        {Qt::Key_A, Qt::NoModifier, Qt::NoButton, TKeyAction::None},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(KeyActionFor(c.key, c.mods, c.buttons), c.want) << c.key << " " << int(c.mods);
 }

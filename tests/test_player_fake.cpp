@@ -8,6 +8,7 @@
 
 #include "player/mpvclient.h"
 #include "player/mpvplayer.h"
+#include "playertestaccess.h"
 #include "testsupport.h"
 
 namespace {
@@ -335,8 +336,8 @@ TEST_F(PlayerFake, FileLoadedStartsTheTimerAndSeeksToTheStart)
     fake.QueueEvent(MPV_EVENT_FILE_LOADED);
     Deliver();
     EXPECT_EQ(raised, QStringList{"loaded"});
-    EXPECT_TRUE(mpv->PositionTimer().isActive());
-    EXPECT_EQ(mpv->LastTimePos(), -1);
+    EXPECT_TRUE(TMPVPlayerTestAccess::PositionTimerActive(*mpv));
+    EXPECT_EQ(TMPVPlayerTestAccess::LastTimePos(*mpv), -1);
     EXPECT_TRUE(fake.Calls().contains("mpv_set_property(time-pos,double=5)"));
 
     // The next file opened at 0 is not seeked.
@@ -347,15 +348,15 @@ TEST_F(PlayerFake, FileLoadedStartsTheTimerAndSeeksToTheStart)
     EXPECT_TRUE(fake.CallsStartingWith("mpv_set_property(time-pos").isEmpty());
 
     // Without a listener the timer reports nothing and keeps no position.
-    mpv->TimerTick();
-    EXPECT_EQ(mpv->LastTimePos(), -1);
+    TMPVPlayerTestAccess::TimerTick(*mpv);
+    EXPECT_EQ(TMPVPlayerTestAccess::LastTimePos(*mpv), -1);
     QList<qint32> times;
     mpv->OnTimeChanged = [&](QObject *, qint32 pos) { times << pos; };
     fake.SetProperty("time-pos", "1.5");
-    mpv->TimerTick();
-    mpv->TimerTick();
+    TMPVPlayerTestAccess::TimerTick(*mpv);
+    TMPVPlayerTestAccess::TimerTick(*mpv);
     EXPECT_EQ(times, QList<qint32>{1500});
-    EXPECT_TRUE(mpv->PositionTimer().isActive());
+    EXPECT_TRUE(TMPVPlayerTestAccess::PositionTimerActive(*mpv));
 }
 
 TEST_F(PlayerFake, EndOfFilePausesThenReportsTheEnd)
@@ -392,7 +393,7 @@ TEST_F(PlayerFake, ShutdownStopsDrainingAndUninitializes)
     EXPECT_TRUE(raised.isEmpty());
     EXPECT_EQ(fake.PendingEvents(), 2);
     EXPECT_EQ(fake.LiveHandles(), 0);
-    EXPECT_FALSE(mpv->PositionTimer().isActive());
+    EXPECT_FALSE(TMPVPlayerTestAccess::PositionTimerActive(*mpv));
     EXPECT_TRUE(fake.Calls().contains("mpv_set_wakeup_callback(clear)"));
 }
 

@@ -2,12 +2,14 @@
 // cannot be read or written.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "playlist/playlistfile.h"
 #include "testsupport.h"
@@ -94,14 +96,14 @@ TEST(PlaylistFile, FilesRoundTripAndFailuresNameTheFile)
     const QString path = tmp.filePath(QStringLiteral("list.cvl"));
     const QStringList items{"/v/a.mkv", "", "https://example.org/watch?v=1", "/v/trailing blank "};
 
-    EXPECT_EQ(WritePlaylistFile(path, items), QString());
+    EXPECT_TRUE(WritePlaylistFile(path, items).Saved);
     TPlaylistReadResult read = ReadPlaylistFile(path);
     EXPECT_EQ(read.Status, TPlaylistReadResult::Ok);
     EXPECT_EQ(read.Items, items);
     EXPECT_EQ(read.Error, QString());
 
     // Replacing a longer file leaves nothing of it behind.
-    EXPECT_EQ(WritePlaylistFile(path, {"B"}), QString());
+    EXPECT_TRUE(WritePlaylistFile(path, {"B"}).Saved);
     EXPECT_EQ(ReadAll(path), QByteArray("**CVP Playlist**\r\nB\r\n"));
 
     // Unreadable: the message names the file and the reason.
@@ -113,8 +115,9 @@ TEST(PlaylistFile, FilesRoundTripAndFailuresNameTheFile)
 
     // Unwritable place.
     const QString noFolder = tmp.filePath(QStringLiteral("no/such/folder/list.cvl"));
-    const QString error = WritePlaylistFile(noFolder, items);
-    EXPECT_TRUE(error.contains(noFolder)) << error.toStdString();
+    const TPlaylistWriteResult failed = WritePlaylistFile(noFolder, items);
+    EXPECT_FALSE(failed.Saved);
+    EXPECT_TRUE(failed.Message.contains(noFolder)) << failed.Message.toStdString();
     EXPECT_FALSE(QFile::exists(noFolder));
 
     // A large file that is not a playlist is rejected from its first bytes.
@@ -133,11 +136,6 @@ TEST(PlaylistFile, FailedSaveLeavesTheOldFile)
     const QByteArray old = "**CVP Playlist**\r\nold\r\n";
     WriteBytes(path, old);
 
-    // An item that holds a line break would come back as two items.
-    QString error = WritePlaylistFile(path, {"/v/a.mkv", "/v/line\nbreak.mkv"});
-    EXPECT_TRUE(error.contains(path) && error.contains(QStringLiteral("line break"))) << error.toStdString();
-    EXPECT_EQ(ReadAll(path), old);
-
     // The disk refuses the bytes half way (a file-size limit works even for root).
     QStringList many;
     for (int i = 0; i < 1000; ++i)
@@ -148,10 +146,49 @@ TEST(PlaylistFile, FailedSaveLeavesTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    error = WritePlaylistFile(path, many);
+    const QString error = WritePlaylistFile(path, many).Message;
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"keep.cvl"}); // no temporary left
+}
+
+// Items the file cannot hold as one line each are left out and named; the rest is saved.
+TEST(PlaylistFile, ItemsThatCannotBeOneLineAreSkippedAndNamed)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("list.cvl"));
+    const QString loneSurrogate = QStringLiteral("/v/half ") + QChar(0xD800) + QStringLiteral(".mkv");
+    const QString pair = QStringLiteral("/v/emoji ") + QString::fromUtf16(u"\U0001F600") + QStringLiteral(".mkv");
+    const QStringList items{"/v/a.mkv", "/v/line\nbreak.mkv", loneSurrogate, "/v/cr\rhere.mkv", pair};
+
+    const TPlaylistWriteResult result = WritePlaylistFile(path, items);
+    EXPECT_TRUE(result.Saved);
+    EXPECT_EQ(result.Skipped, (QStringList{"/v/line\nbreak.mkv", loneSurrogate, "/v/cr\rhere.mkv"}));
+    EXPECT_EQ(ReadAll(path), QByteArray("**CVP Playlist**\r\n/v/a.mkv\r\n") + pair.toUtf8() + "\r\n");
+    for (const char *named : {"/v/line", "break.mkv", "/v/half ", "/v/cr"})
+        EXPECT_TRUE(result.Message.contains(QLatin1String(named))) << named << " in " << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.contains(path));
+
+    // Nothing skipped: nothing to say.
+    EXPECT_TRUE(WritePlaylistFile(path, {"/v/a.mkv", pair}).Message.isEmpty());
+}
+
+// A folder that takes no new file: the file in it is rewritten in place; a new file
+// there fails with the reason.
+TEST(PlaylistFile, FolderThatRefusesATemporaryFileStillTakesTheSave)
+{
+    TFolderRefusingNewFiles folder(QStringLiteral(".cvl"), "**CVP Playlist**\r\nold and longer\r\n");
+    const TPlaylistWriteResult result = WritePlaylistFile(folder.FilePath(), {"new"});
+    EXPECT_TRUE(result.Saved) << result.Message.toStdString();
+    EXPECT_EQ(folder.Content(), QByteArray("**CVP Playlist**\r\nnew\r\n"));
+    EXPECT_EQ(folder.Entries().size(), 1);
+
+    const QString beside = QFileInfo(folder.FilePath()).dir().filePath(QStringLiteral("other.cvl"));
+    if (geteuid() != 0) { // root may add files to any folder
+        const TPlaylistWriteResult failed = WritePlaylistFile(beside, {"x"});
+        EXPECT_FALSE(failed.Saved);
+        EXPECT_TRUE(failed.Message.contains(beside)) << failed.Message.toStdString();
+    }
 }

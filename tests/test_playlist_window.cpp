@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <memory>
 
 #include "app/appforms.h"
+#include "app/glyphs.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistmodel.h"
@@ -231,6 +233,42 @@ TEST_F(PlaylistWindow, PressOnARowStartsItsItem)
     EXPECT_TRUE(Opened().isEmpty());
 }
 
+// A press that becomes a row drag moves the row and plays nothing; a press let go where
+// it was (within the drag distance) plays at once. The grid selects one whole row.
+TEST_F(PlaylistWindow, DraggingARowDoesNotPlayItAndOneWholeRowIsSelected)
+{
+    DropOnGrid({"/v/one.mkv", "/v/two.mkv", "/v/three.mkv"});
+    QWidget *vp = Grid()->viewport();
+    const auto mouse = [vp](QEvent::Type type, const QPoint &at, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, vp->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &e);
+    };
+    const QPoint row0 = Grid()->visualRect(Grid()->model()->index(0, 1)).center();
+    const QPoint row2 = Grid()->visualRect(Grid()->model()->index(2, 1)).center();
+
+    mouse(QEvent::MouseButtonPress, row0, Qt::LeftButton);
+    mouse(QEvent::MouseMove, row2, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, row2, Qt::NoButton);
+    EXPECT_TRUE(Opened().isEmpty());
+
+    const QPoint nudged = row2 + QPoint(QApplication::startDragDistance() / 2, 0);
+    mouse(QEvent::MouseButtonPress, row2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, nudged, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, nudged, Qt::NoButton);
+    EXPECT_EQ(Opened(), QStringList{List().Item(2)});
+
+    // Shift and Ctrl do not widen the selection to more than one row.
+    for (Qt::KeyboardModifier extend : {Qt::ShiftModifier, Qt::ControlModifier}) {
+        QMouseEvent press(QEvent::MouseButtonPress, row0, vp->mapToGlobal(row0), Qt::LeftButton, Qt::LeftButton, extend);
+        QCoreApplication::sendEvent(vp, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, row0, vp->mapToGlobal(row0), Qt::LeftButton, Qt::NoButton, extend);
+        QCoreApplication::sendEvent(vp, &release);
+        EXPECT_LE(Grid()->selectionModel()->selectedRows().size(), 1) << extend;
+        EXPECT_LE(Grid()->selectionModel()->selectedIndexes().size(), 2) << extend;
+    }
+}
+
 TEST_F(PlaylistWindow, LoopButtonStepsThroughThreeModes)
 {
     QToolButton *loop = Button("BtnLoop");
@@ -240,7 +278,7 @@ TEST_F(PlaylistWindow, LoopButtonStepsThroughThreeModes)
         const int mode = (click + 1) % 3;
         EXPECT_EQ(Form().State().FLoopMode, mode);
         EXPECT_EQ(loop->toolTip(), hints[click]);
-        EXPECT_EQ(Argb(loop->icon().pixmap(24, 24).toImage()), Argb(Form().LoopImageOf(mode).toImage())) << mode;
+        EXPECT_EQ(Argb(loop->icon().pixmap(24, 24).toImage()), Argb(LoopImage(mode))) << mode;
     }
 }
 

@@ -13,7 +13,12 @@
 
 namespace {
 
-TIniFile Ini(const char *text) { return TIniFile::FromBytes(QByteArray(text)); }
+TIniFile Ini(const QByteArray &bytes)
+{
+    std::optional<TIniFile> ini = TIniFile::FromBytes(bytes);
+    EXPECT_TRUE(ini.has_value()) << bytes.toHex().constData();
+    return ini.value_or(TIniFile());
+}
 
 QString Text(const TIniFile &ini) { return QString::fromUtf8(ini.ToBytes()); }
 
@@ -73,7 +78,7 @@ TEST(IniFile, UnchangedDocumentWritesBackByteForByte)
         QByteArray("[Latin1]\nname=caf\xE9\n"), // not UTF-8: kept as it was
     };
     for (const QByteArray &bytes : cases)
-        EXPECT_EQ(TIniFile::FromBytes(bytes).ToBytes(), bytes) << bytes.constData();
+        EXPECT_EQ(Ini(bytes).ToBytes(), bytes) << bytes.constData();
 }
 
 TEST(IniFile, WritingKeepsEverythingElseInPlace)
@@ -86,7 +91,10 @@ TEST(IniFile, WritingKeepsEverythingElseInPlace)
         const char *after;
     } cases[] = {
         // replace in place, comments and foreign keys untouched
-        {"[Audio]\n; loud\nVolume=10\nOther=x\n", "Audio", "volume", "50", "[Audio]\n; loud\nvolume=50\nOther=x\n"},
+        {"[Audio]\n; loud\nVolume=10\nOther=x\n", "Audio", "volume", "50", "[Audio]\n; loud\nVolume=50\nOther=x\n"},
+        // the key's spelling and the blanks around it stay; the same value leaves the line alone
+        {"[A]\n  Key = 1 \n", "A", "key", "22", "[A]\n  Key = 22\n"},
+        {"[A]\n  Key = 1 \n", "A", "key", "1", "[A]\n  Key = 1 \n"},
         // new key goes after the section's last key, before the next section's comment
         {"[Audio]\nOther=x\n\n; playback follows\n[Playback]\nLoop=1\n", "Audio", "Volume", "5",
          "[Audio]\nOther=x\nVolume=5\n\n; playback follows\n[Playback]\nLoop=1\n"},
@@ -104,6 +112,66 @@ TEST(IniFile, WritingKeepsEverythingElseInPlace)
         ini.WriteString(c.section, c.key, c.value);
         EXPECT_EQ(Text(ini), QString(c.after)) << c.before;
     }
+}
+
+// Files as other tools and older versions wrote them: each reads with its values, writes
+// back byte for byte, and a changed value rewrites only its own line, in the file's encoding.
+TEST(IniFile, EncodingsAndLineEndsSurviveAReadWriteRoundTrip)
+{
+    const auto utf16 = [](const char16_t *text, bool bigEndian) {
+        QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (const char16_t *c = text; *c; ++c) {
+            const char hi = char(*c >> 8), lo = char(*c & 0xFF);
+            out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+        }
+        return out;
+    };
+    struct Case {
+        const char *what;
+        QByteArray before;
+        QString path; // what Window/Path reads as
+        QString height;
+        QByteArray after; // after Window/Width := 7
+    } cases[] = {
+        {"UTF-16 LE", utf16(u"[Window]\r\nPath=C:\\Vid\u00e9os\r\nWidth=3\r\nHeight=4\r\n", false), u"C:\\Vid\u00e9os"_qs, "4",
+         utf16(u"[Window]\r\nPath=C:\\Vid\u00e9os\r\nWidth=7\r\nHeight=4\r\n", false)},
+        {"UTF-16 BE", utf16(u"[Window]\nPath=\u6f22\nWidth=3\nHeight=4", true), u"\u6f22"_qs, "4",
+         utf16(u"[Window]\nPath=\u6f22\nWidth=7\nHeight=4", true)},
+        {"CR only", "[Window]\rPath=/v\rWidth=3\rHeight=4\r", "/v", "4", "[Window]\rPath=/v\rWidth=7\rHeight=4\r"},
+        {"lone CR inside CR LF", "[Window]\r\nPath=/v\r\nWidth=3\rHeight=4\r\n", "/v", "4",
+         "[Window]\r\nPath=/v\r\nWidth=7\rHeight=4\r\n"},
+        {"CR CR LF", "[Window]\r\r\nPath=/v\r\r\nWidth=3\r\r\nHeight=4\r\r\n", "/v", "4",
+         "[Window]\r\r\nPath=/v\r\r\nWidth=7\r\r\nHeight=4\r\r\n"},
+        // Not UTF-8: the 8-bit code page, whose bytes come back as they were.
+        {"Windows-1252", "[Window]\r\nPath=C:\\Vid\xE9os \x80\x81\r\nWidth=3\r\nHeight=4\r\n", u"C:\\Vid\u00e9os \u20ac\u0081"_qs,
+         "4", "[Window]\r\nPath=C:\\Vid\xE9os \x80\x81\r\nWidth=7\r\nHeight=4\r\n"},
+        {"UTF-8 mark, then not UTF-8", "\xEF\xBB\xBF[Window]\nPath=\xE9\nWidth=3\nHeight=4\n", u"\u00e9"_qs, "4",
+         "\xEF\xBB\xBF[Window]\nPath=\xE9\nWidth=7\nHeight=4\n"},
+    };
+    for (const Case &c : cases) {
+        TIniFile ini = Ini(c.before);
+        EXPECT_EQ(ini.Value("Window", "Path"), c.path) << c.what;
+        EXPECT_EQ(ini.Value("Window", "Height"), c.height) << c.what;
+        EXPECT_EQ(ini.ToBytes(), c.before) << c.what;
+        ini.WriteString("Window", "Width", "7");
+        EXPECT_EQ(ini.ToBytes(), c.after) << c.what;
+    }
+
+    // A new value the code page cannot hold moves the file to UTF-8 with every character kept.
+    TIniFile latin = Ini("[Window]\nPath=caf\xE9\n");
+    latin.WriteString("Window", "Name", u"\u6f22"_qs);
+    EXPECT_EQ(latin.ToBytes(), QByteArray("[Window]\nPath=caf\xC3\xA9\nName=\xE6\xBC\xA2\n"));
+}
+
+TEST(IniFile, BytesThatAreNotTextAreRefusedNotReadAsEmpty)
+{
+    const QByteArray cases[] = {
+        QByteArray("[\0W\0i\0n\0d\0o\0w\0]\0", 16), // UTF-16 without its mark
+        QByteArray("\xFF\xFE[\0W\0", 5),            // UTF-16 cut in the middle of a character
+        QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10),
+    };
+    for (const QByteArray &bytes : cases)
+        EXPECT_FALSE(TIniFile::FromBytes(bytes).has_value()) << bytes.toHex().constData();
 }
 
 TEST(IniFile, FilesOnDisk)
@@ -220,7 +288,7 @@ TEST(SettingsMapping, EveryKeyRoundTrips)
     EXPECT_EQ(ini.Value("Subtitles", "Size"), QString("12"));
     EXPECT_EQ(ini.Value("Subtitles", "Color"), QString("FF0000"));
     EXPECT_EQ(ini.Value("Window", "Fullscreen"), QString("1"));
-    EXPECT_EQ(ReadSettings(TIniFile::FromBytes(ini.ToBytes())), s);
+    EXPECT_EQ(ReadSettings(Ini(ini.ToBytes())), s);
 }
 
 TEST(SettingsMapping, BadAndOutOfRangeValuesFallBackPerKey)
@@ -297,7 +365,7 @@ TEST(SettingsMapping, ForeignSectionsKeysAndCommentsSurviveLoadAndSave)
                               "Device=hdmi ; keep\r\n"
                               "[Zeta]\r\n"
                               "z=1\r\n";
-    TIniFile ini = TIniFile::FromBytes(before);
+    TIniFile ini = Ini(before);
     TSettings s = ReadSettings(ini);
     EXPECT_EQ(s.Volume, 30);
     s.Volume = 40;

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,10 +40,10 @@ struct SettingsWindow : ::testing::Test {
     }
 
     // Creates the forms and shows the main window, which loads config.ini.
-    void Start(double dpi = 96)
+    void Start(double dpi = 96, const QString &config = QString())
     {
         forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, dpi});
-        forms.Form1->SetConfigFile(ConfigPath());
+        forms.Form1->SetConfigFile(config.isEmpty() ? ConfigPath() : config);
         forms.Form1->show();
     }
 
@@ -275,6 +277,56 @@ TEST_F(SettingsWindow, UnwritableFileIsReportedAndTheProgramStillEnds)
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_TRUE(prompts.Messages[0].contains(ConfigPath())) << prompts.Messages[0].toStdString();
     EXPECT_TRUE(QFileInfo(ConfigPath()).isDir());
+}
+
+// A file another tool wrote in UTF-16 with CR-only line ends and an 8-bit path: its
+// values load, and closing rewrites only the lines whose values changed.
+TEST_F(SettingsWindow, FilesOtherToolsWroteLoadAndOnlyChangedLinesChange)
+{
+    const QString before = QStringLiteral("[Screenshot]\rPath=C:\\Vid\u00e9os\r[Audio]\rVolume=050\r");
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    WriteConfig(utf16.encode(before));
+    Start();
+    EXPECT_EQ(Edit1()->text(), QStringLiteral("C:\\Vid\u00e9os"));
+    EXPECT_EQ(Form().State().FVolume, 50);
+    Edit1()->setText(QStringLiteral("C:\\Films"));
+    QFile file(ConfigPath());
+    forms.Form1->close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    ASSERT_TRUE(after.startsWith("\xFF\xFE"));
+    QStringDecoder decode(QStringConverter::Utf16LE);
+    EXPECT_TRUE(QString(decode(after.mid(2))).startsWith(QStringLiteral("[Screenshot]\rPath=C:\\Films\rLocation=0\r[Audio]\rVolume=050\r")))
+        << after.toHex().constData();
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+}
+
+// A file that is not text the program can read loads as defaults and is left alone.
+TEST_F(SettingsWindow, FileThatIsNotTextIsNotOverwritten)
+{
+    QStringEncoder utf16WithoutMark(QStringConverter::Utf16LE);
+    const QByteArray bytes = utf16WithoutMark.encode(QStringLiteral("[Audio]\r\nVolume=5\r\n"));
+    WriteConfig(bytes);
+    Start();
+    EXPECT_EQ(Form().State().FVolume, 70);
+    forms.Form1->close();
+    ASSERT_EQ(prompts.Messages.size(), 1);
+    EXPECT_TRUE(prompts.Messages[0].contains(ConfigPath())) << prompts.Messages[0].toStdString();
+    QFile file(ConfigPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
+// config.ini in a folder that takes no new file is still saved, in place.
+TEST_F(SettingsWindow, FolderThatRefusesATemporaryFileStillTakesTheSave)
+{
+    TFolderRefusingNewFiles folder(QStringLiteral(".ini"), "[Audio]\nVolume=30\n");
+    Start(96, folder.FilePath());
+    EXPECT_EQ(Form().State().FVolume, 30);
+    forms.Form1->close();
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
+    EXPECT_TRUE(folder.Content().startsWith("[Audio]\nVolume=30\n[Subtitles]\n")) << folder.Content().constData();
+    EXPECT_EQ(folder.Entries().size(), 1);
 }
 
 TEST_F(SettingsWindow, ScalingTheDialogsLeavesTheStoredFontSizeAlone)

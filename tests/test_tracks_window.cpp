@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include "app/appforms.h"
+#include "formtest.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/tracks.h"
@@ -17,14 +18,10 @@
 
 namespace {
 
-struct TracksWindow : ::testing::Test {
-    TFakeMpv fake;
-    TScriptedPrompts prompts;
-    TAppForms forms;
-
+struct TracksWindow : FormTest {
     void SetUp() override
     {
-        forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, 96});
+        FormTest::SetUp();
         forms.Form1->show(); // loads the defaults (no config file)
     }
 
@@ -40,19 +37,6 @@ struct TracksWindow : ::testing::Test {
     QMenu *Menu(const char *name) { return forms.Form1->findChild<QMenu *>(QString::fromLatin1(name)); }
     QAction *Action(const char *name) { return forms.Form1->findChild<QAction *>(QString::fromLatin1(name)); }
     TConfigDlg &Dlg() { return *forms.ConfigDlg; }
-
-    // What the file-loaded handler does: audio items first, then subtitle items.
-    void BuildTrackMenus()
-    {
-        TMPVPlayer *mpv = forms.Form1->Player();
-        mpv->RefreshTrackList();
-        for (int i = 0; i <= mpv->TrackListHigh(); ++i)
-            if (mpv->GetTrackTypeName(i) == "Audio")
-                forms.Form1->AddTrackItem(Menu("MenuItem6"), i);
-        for (int i = 0; i <= mpv->TrackListHigh(); ++i)
-            if (mpv->GetTrackTypeName(i) == "Subtitle")
-                forms.Form1->AddTrackItem(Menu("MenuItem5"), i);
-    }
 };
 
 QFont Font(const char *family, int points)
@@ -147,7 +131,7 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
     Open();
     QMenu *subs = Menu("MenuItem5");
     QMenu *audio = Menu("MenuItem6");
-    BuildTrackMenus();
+    Loaded(); // the file-loaded event builds the menus
 
     QStringList audioCaptions;
     QList<int> audioTags;
@@ -195,11 +179,13 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
     EXPECT_TRUE(TrackItems(audio)[1]->isChecked());
     EXPECT_TRUE(subItems[0]->isChecked()); // the other menu keeps its mark
 
-    // The next item's menus replace these.
-    RemoveTrackItems(subs);
-    RemoveTrackItems(audio);
+    // Opening the next item takes these away; its own file-loaded event brings its tracks.
+    Open();
     EXPECT_EQ(subs->actions(), QList<QAction *>({Action("MenuItem7"), Action("Separator2")}));
     EXPECT_TRUE(audio->actions().isEmpty());
+    Loaded();
+    EXPECT_EQ(TrackItems(audio).size(), 3);
+    EXPECT_EQ(TrackItems(subs).size(), 2);
 }
 
 TEST_F(TracksWindow, LoadFromFileAddsTheSubtitleFile)
@@ -240,20 +226,18 @@ TEST(TracksReal, StyleTrackItemsAndLoadFromFileReachLibmpv)
     EXPECT_EQ(mpv->GetPropertyString("sub-color").toUpper(), "#FFFF0000");
     EXPECT_EQ(mpv->GetPropertyString("sub-pos"), "95");
 
-    // Items in a menu of our own, so whatever the window builds at file-loaded stays apart.
-    QMenu menu;
-    mpv->RefreshTrackList();
+    // The menus the window built at file-loaded.
+    QMenu *audio = forms.Form1->findChild<QMenu *>(QStringLiteral("MenuItem6"));
+    QMenu *subs = forms.Form1->findChild<QMenu *>(QStringLiteral("MenuItem5"));
+    ASSERT_TRUE(WaitFor([&] { return !forms.Form1->State().FOpening; }, 10000));
     QStringList captions;
-    for (int i = 0; i <= mpv->TrackListHigh(); ++i)
-        if (mpv->GetTrackTypeName(i) == "Subtitle" || mpv->GetTrackTypeName(i) == "Audio")
-            forms.Form1->AddTrackItem(&menu, i);
-    for (QAction *a : TrackItems(&menu))
+    for (QAction *a : TrackItems(audio) + TrackItems(subs))
         captions << a->text();
     EXPECT_EQ(captions, QStringList({"eng", "Commentary", "English", "ger"}));
 
-    TrackItems(&menu)[3]->trigger(); // "ger", the second subtitle track
+    TrackItems(subs)[1]->trigger(); // "ger", the second subtitle track
     EXPECT_TRUE(WaitFor([&] { return mpv->GetInt64Property("sid") == 2; }));
-    TrackItems(&menu)[1]->trigger(); // "Commentary", the second audio track
+    TrackItems(audio)[1]->trigger(); // "Commentary", the second audio track
     EXPECT_TRUE(WaitFor([&] { return mpv->GetInt64Property("aid") == 2; }));
 
     const int before = mpv->TrackListHigh();

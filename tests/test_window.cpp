@@ -30,13 +30,14 @@ struct Window : FormTest {
         QCoreApplication::processEvents();
     }
 
-    // A key press as the window system delivers it: to the focused control first.
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    // A key press as the window system delivers it: to the focused control first. X11
+    // gives the physical key's code and the layout's symbol with it; code makes none.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 keyCode = 0, quint32 keysym = 0)
     {
         QWidget *target = QApplication::focusWidget();
         if (!target || target->window() != &Form())
             target = &Form();
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, keyCode, keysym, 0);
         QCoreApplication::sendEvent(target, &event);
     }
 
@@ -94,6 +95,7 @@ TEST_F(Window, FullscreenAndBackRestoresEverything)
     Form().setGeometry(120, 90, 640, 470);
     QCoreApplication::processEvents();
     const QRect before = Form().geometry();
+    const QPoint framePos = Form().pos();
     QFrame *panel = Find<QFrame>("Panel3");
     QStatusBar *status = Find<QStatusBar>("StatusBar1");
     QMenuBar *menu = Find<QMenuBar>("MainMenu1");
@@ -106,7 +108,7 @@ TEST_F(Window, FullscreenAndBackRestoresEverything)
     EXPECT_FALSE(status->isVisible());
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(Form().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(State().FNormalPos, Form().State().FNormalPos);
+    EXPECT_EQ(State().FNormalPos, framePos);
 
     // Resize window does not move a fullscreen window.
     const QRect full = Form().geometry();
@@ -266,6 +268,42 @@ TEST_F(Window, KeysReachTheWindowOnceWhateverHasFocus)
     forms.WebDlg->show();
     QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier);
     QCoreApplication::sendEvent(Child<QLineEdit>(forms.WebDlg.get(), "Edit1"), &f);
+    EXPECT_FALSE(State().FFullscreen);
+}
+
+// Keys as X11 delivers them: the key code of the physical key, the layout's symbol, and
+// the Qt key of the character it makes. The table means the key, whatever it makes.
+TEST_F(Window, KeysArePhysicalKeysWhateverTheLayoutAndShift)
+{
+    int screenshots = 0;
+    QObject::connect(Find<QAction>("MenuItem47"), &QAction::triggered, [&] { ++screenshots; });
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Loaded();
+    fake.ClearCalls();
+
+    Key(Qt::Key_Less, Qt::ShiftModifier, 59, 0x3c);    // Shift+comma makes "<"
+    Key(Qt::Key_Greater, Qt::ShiftModifier, 60, 0x3e); // Shift+full stop makes ">"
+    EXPECT_EQ(fake.CallsStartingWith("mpv_command(frame"),
+              (QStringList{"mpv_command(frame-back-step)", "mpv_command(frame-step)"}));
+
+    // A Russian layout: S makes "ы", F makes "а", V makes "м".
+    Key(0x42b, Qt::NoModifier, 39, 0x6d9);
+    EXPECT_EQ(screenshots, 1);
+    Key(0x42b, Qt::ShiftModifier, 39, 0x6d9); // S with Shift stays no screenshot
+    EXPECT_EQ(screenshots, 1);
+    Key(0x410, Qt::NoModifier, 41, 0x6c1);
+    EXPECT_TRUE(State().FFullscreen);
+    Key(0x410, Qt::NoModifier, 41, 0x6c1);
+    EXPECT_FALSE(State().FFullscreen);
+    QGuiApplication::clipboard()->setText(QStringLiteral("https://example.org/live.m3u8"));
+    Key(0x41c, Qt::ControlModifier, 55, 0x6cd);
+    EXPECT_TRUE(forms.WebDlg->isVisible());
+
+    // A key the table does not name does nothing, whatever character it makes.
+    forms.WebDlg->hide();
+    Key(Qt::Key_S, Qt::NoModifier, 38, 's'); // the A key on a layout that puts "s" there
+    Key(Qt::Key_F, Qt::NoModifier, 40, 'f');
+    EXPECT_EQ(screenshots, 1);
     EXPECT_FALSE(State().FFullscreen);
 }
 

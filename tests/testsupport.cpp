@@ -1,11 +1,14 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <stdexcept>
 
 QString FakeLibraryPath(const QString &variant)
@@ -82,4 +85,31 @@ bool WaitFor(const std::function<bool()> &pred, int timeoutMs)
         QThread::msleep(2);
     }
     return true;
+}
+
+TFolderRefusingNewFiles::TFolderRefusingNewFiles(const QString &suffix, const QByteArray &content)
+{
+    const long nameMax = pathconf(QFile::encodeName(FDir.path()).constData(), _PC_NAME_MAX);
+    FPath = FDir.filePath(QString(int(nameMax) - int(suffix.size()), QLatin1Char('n')) + suffix);
+    QFile file(FPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("cannot make " + FPath.toStdString());
+    file.close();
+    QFile::setPermissions(FDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+TFolderRefusingNewFiles::~TFolderRefusingNewFiles()
+{
+    QFile::setPermissions(FDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QByteArray TFolderRefusingNewFiles::Content() const
+{
+    QFile file(FPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList TFolderRefusingNewFiles::Entries() const
+{
+    return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }

@@ -3,6 +3,7 @@
 // media fixtures and waiting on the event loop.
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <ostream>
 
@@ -69,3 +70,22 @@ bool WaitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 // Readable gtest output for Qt texts.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+
+// A file that may be written, in a folder that refuses every new file beside it: its
+// name is as long as the file system allows, so no temporary name next to it fits, and
+// the folder is read-only as well (which root, who may write anywhere, ignores).
+class TFolderRefusingNewFiles {
+public:
+    TFolderRefusingNewFiles(const QString &suffix, const QByteArray &content);
+    ~TFolderRefusingNewFiles(); // gives the folder its rights back so it can be removed
+    TFolderRefusingNewFiles(const TFolderRefusingNewFiles &) = delete;
+    TFolderRefusingNewFiles &operator=(const TFolderRefusingNewFiles &) = delete;
+
+    QString FilePath() const { return FPath; }
+    QByteArray Content() const; // the file's bytes now
+    QStringList Entries() const; // every name in the folder
+
+private:
+    QTemporaryDir FDir;
+    QString FPath;
+};

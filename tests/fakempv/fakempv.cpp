@@ -187,6 +187,33 @@ int ReadProperty(const char *name, mpv_format format, void *data)
     }
 }
 
+// A node as text: strings as they are, maps as key=value lists, arrays in brackets.
+std::string FormatNode(const mpv_node &node)
+{
+    switch (node.format) {
+    case MPV_FORMAT_STRING:
+        return Str(node.u.string);
+    case MPV_FORMAT_INT64:
+        return std::to_string(node.u.int64);
+    case MPV_FORMAT_FLAG:
+        return node.u.flag ? "yes" : "no";
+    case MPV_FORMAT_NODE_MAP:
+    case MPV_FORMAT_NODE_ARRAY: {
+        std::string s;
+        for (int i = 0; node.u.list && i < node.u.list->num; ++i) {
+            if (i)
+                s += ',';
+            if (node.format == MPV_FORMAT_NODE_MAP)
+                s += Str(node.u.list->keys[i]) + "=";
+            s += FormatNode(node.u.list->values[i]);
+        }
+        return "{" + s + "}";
+    }
+    default:
+        return "format" + std::to_string(node.format);
+    }
+}
+
 } // namespace
 
 // ---- control API ----------------------------------------------------------------
@@ -427,7 +454,14 @@ FAKE_EXPORT int mpv_command(mpv_handle *, const char **args)
     std::lock_guard lock(g_mutex);
     return g_commandResult;
 }
-FAKE_EXPORT int mpv_command_node(mpv_handle *, mpv_node *, mpv_node *) { return 0; }
+FAKE_EXPORT int mpv_command_node(mpv_handle *, mpv_node *args, mpv_node *result)
+{
+    Record("mpv_command_node(" + (args ? FormatNode(*args) : std::string("null")) + ")");
+    if (result)
+        result->format = MPV_FORMAT_NONE;
+    std::lock_guard lock(g_mutex);
+    return g_commandResult;
+}
 FAKE_EXPORT int mpv_command_ret(mpv_handle *, const char **, mpv_node *) { return 0; }
 FAKE_EXPORT int mpv_command_string(mpv_handle *, const char *) { return 0; }
 FAKE_EXPORT int mpv_command_async(mpv_handle *, uint64_t reply, const char **args)

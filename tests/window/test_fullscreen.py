@@ -36,6 +36,23 @@ class Fullscreen(unittest.TestCase):
             # Escape only left fullscreen.
             self.assertIsNone(p.proc.poll())
 
+    def test_the_f_key_works_on_a_cyrillic_layout(self):
+        # The key code of F makes "а" on this layout; the table means the key.
+        query = subprocess.run(["setxkbmap", "-query"], capture_output=True, text=True, check=True, timeout=30).stdout
+        layout = dict(l.split(":", 1) for l in query.splitlines() if ":" in l).get("layout", "us").strip()
+        subprocess.run(["setxkbmap", "ru"], check=True, timeout=30)
+        try:
+            with Player() as p:
+                p.window()
+                time.sleep(0.5)
+                before = p.geometry()
+                p.key("Cyrillic_a")
+                wait_until(lambda: p.geometry() == (0, 0) + screen_size(), 10, what="fullscreen geometry")
+                p.key("Cyrillic_a")
+                wait_until(lambda: p.geometry() == before, 10, what="the previous geometry %r" % (before,))
+        finally:
+            subprocess.run(["setxkbmap", layout], check=True, timeout=30)
+
     def test_escape_in_the_normal_window_ends_the_program(self):
         with Player() as p:
             p.window()
