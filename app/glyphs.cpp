@@ -109,8 +109,8 @@ QImage SpeedImage()
         const QLineF tick = QLineF::fromPolar(10, angle).translated(centre);
         p.drawLine(QLineF(tick.pointAt(0.72), tick.p2()));
     }
-    // The needle points high to the right: fast.
-    p.setPen(QPen(kCrossColor, 2.0, Qt::SolidLine, Qt::RoundCap));
+    // The needle points high to the right: fast. Blue, as red marks "off" on the loop button.
+    p.setPen(QPen(QColor(40, 90, 180), 2.0, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QLineF::fromPolar(7.5, 40).translated(centre));
     p.setPen(Qt::NoPen);
     p.setBrush(kArrowColor);

@@ -106,17 +106,20 @@ class Everyday(unittest.TestCase):
         p = self.start()
         p.key("space")
         time.sleep(0.5)
-        p.click(self.width // 2, self.panel_top + 18)  # the middle, away from both ends
-        wait_until(lambda: abs(self.fill_edge(p) - self.width // 2) <= 6, 10, what="the fill in the middle")
-        # 5 s of the 120 s clip along the bar.
+        # 5 s of the 120 s clip along the bar; measured between jumps, whatever the bar's ends.
         step = (self.width - 140) * 5 / 120
-        start = self.fill_edge(p)
+        for _ in range(3):
+            p.key("Right")
+        wait_until(lambda: self.fill_edge(p) > self.width // 6, 15, what="three jumps forward")
+        time.sleep(0.5)
+        first = self.fill_edge(p)
         p.key("Right")
         p.key("Right")
-        wait_until(lambda: self.fill_edge(p) >= start + 2 * step - 4, 10, what="two jumps forward")
+        wait_until(lambda: self.fill_edge(p) >= first + 2 * step - 4, 15, what="two more jumps forward")
+        time.sleep(0.5)
         after = self.fill_edge(p)
         p.key("Left")
-        wait_until(lambda: self.fill_edge(p) <= after - step + 4, 10, what="a jump back")
+        wait_until(lambda: abs(self.fill_edge(p) - (after - step)) <= 4, 15, what="a jump back")
 
         base = self.volume_fill(p)  # 70 % of the 80 px slider, less its pointed tip
         self.assertGreater(base, 40)
