@@ -18,7 +18,7 @@ QString ExceptionText(std::exception_ptr error)
 
 void ShowException(TPrompts &prompts, std::exception_ptr error)
 {
-    prompts.ShowMessage(QApplication::activeWindow(), ExceptionText(error));
+    prompts.ShowMessage(QApplication::activeWindow(), ExceptionText(error), TMessageKind::Error);
 }
 
 TApplication::TApplication(int &argc, char **argv, TPrompts &prompts)

@@ -94,3 +94,55 @@ QImage VolumeSliderImage(bool filled)
     p.drawPath(wedge);
     return image;
 }
+
+QImage SpeedImage()
+{
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(12, 15);
+    // The dial: an open arc over the bottom, with ticks at its ends and top.
+    p.setPen(QPen(kArrowColor, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(2, 5, 20, 20), -30 * 16, 240 * 16);
+    for (const qreal angle : {210.0, 150.0, 90.0, 30.0, -30.0}) {
+        const QLineF tick = QLineF::fromPolar(10, angle).translated(centre);
+        p.drawLine(QLineF(tick.pointAt(0.72), tick.p2()));
+    }
+    // The needle points high to the right: fast. Blue, as red marks "off" on the loop button.
+    p.setPen(QPen(QColor(40, 90, 180), 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QLineF::fromPolar(7.5, 40).translated(centre));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kArrowColor);
+    p.drawEllipse(centre, 2.2, 2.2);
+    return image;
+}
+
+QImage SpeakerImage(bool muted)
+{
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath speaker;
+    speaker.moveTo(3, 9);
+    speaker.lineTo(7, 9);
+    speaker.lineTo(12, 4);
+    speaker.lineTo(12, 20);
+    speaker.lineTo(7, 15);
+    speaker.lineTo(3, 15);
+    speaker.closeSubpath();
+    p.fillPath(speaker, kArrowColor);
+    if (muted) {
+        p.setPen(QPen(kCrossColor, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 8.5), QPointF(21, 15.5));
+        p.drawLine(QPointF(21, 8.5), QPointF(15, 15.5));
+    } else {
+        p.setPen(QPen(kArrowColor, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(10, 8, 6, 8), -55 * 16, 110 * 16);
+        p.drawArc(QRectF(9, 4.5, 11, 15), -55 * 16, 110 * 16);
+        p.drawArc(QRectF(8, 1.5, 15, 21), -55 * 16, 110 * 16);
+    }
+    return image;
+}

@@ -12,3 +12,9 @@ QImage LoopImage(int mode);
 
 // 80 x 26 wedge of the volume slider: the grey background or the coloured fill.
 QImage VolumeSliderImage(bool filled);
+
+// 24 x 24 speedometer: a dial with its needle well past the middle, read as "speed".
+QImage SpeedImage();
+
+// 24 x 24 loudspeaker in full colour: with sound waves, or crossed out in red when muted.
+QImage SpeakerImage(bool muted);

@@ -1,5 +1,7 @@
 #include "app/itemrules.h"
 
+#include <QFileInfo>
+
 #include "net/ytdlp.h"
 
 namespace {
@@ -34,4 +36,15 @@ TPasteAction ClassifyPaste(const QString &text, const std::function<bool(const Q
     if (!text.isEmpty() && fileExists(text))
         return TPasteAction::PlayFile;
     return TPasteAction::None;
+}
+
+QString OpenDialogFolder(const QString &currentItem, bool isWeb, const QString &lastFolder)
+{
+    if (!currentItem.isEmpty() && !isWeb) {
+        const QFileInfo item(currentItem);
+        const QString folder = item.isDir() ? item.absoluteFilePath() : item.absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QFileInfo(lastFolder).isDir() ? lastFolder : QString();
 }

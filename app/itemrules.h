@@ -15,3 +15,8 @@ QString ItemCaption(const QString &item, bool isWeb);
 enum class TPasteAction { None, VideoSiteDialog, WebDialog, PlayFile };
 // The first matching case: video-site text, any text with "http", an existing file.
 TPasteAction ClassifyPaste(const QString &text, const std::function<bool(const QString &)> &fileExists);
+
+// Where an open-file dialog starts: the folder of the playing item (the item itself
+// when it is a folder) while that folder exists, else the last folder used, else empty
+// (the platform's choice).
+QString OpenDialogFolder(const QString &currentItem, bool isWeb, const QString &lastFolder);

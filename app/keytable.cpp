@@ -1,7 +1,8 @@
 #include "app/keytable.h"
 
 namespace {
-enum class TNeeds { Any, NoModifiersNoButtons, Ctrl };
+// FreeFocus: no Ctrl or Alt, and no text box, list or slider holding the focus.
+enum class TNeeds { Any, NoModifiersNoButtons, Ctrl, FreeFocus };
 
 struct TKeyRow {
     int Key;
@@ -19,9 +20,14 @@ constexpr TKeyRow kRows[] = {
     {vk::V, TNeeds::Ctrl, TKeyAction::Paste},
     {vk::PageUp, TNeeds::Any, TKeyAction::PreviousChapter},
     {vk::PageDown, TNeeds::Any, TKeyAction::NextChapter},
+    {vk::Left, TNeeds::FreeFocus, TKeyAction::SeekBack},
+    {vk::Right, TNeeds::FreeFocus, TKeyAction::SeekForward},
+    {vk::Up, TNeeds::FreeFocus, TKeyAction::VolumeUp},
+    {vk::Down, TNeeds::FreeFocus, TKeyAction::VolumeDown},
+    {vk::M, TNeeds::FreeFocus, TKeyAction::Mute},
 };
 
-bool Matches(TNeeds needs, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+bool Matches(TNeeds needs, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool focusTakesKeys)
 {
     const Qt::KeyboardModifiers relevant = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     switch (needs) {
@@ -31,15 +37,17 @@ bool Matches(TNeeds needs, Qt::KeyboardModifiers modifiers, Qt::MouseButtons but
         return relevant == Qt::NoModifier && buttons == Qt::NoButton;
     case TNeeds::Ctrl:
         return relevant.testFlag(Qt::ControlModifier);
+    case TNeeds::FreeFocus:
+        return !focusTakesKeys && !(relevant & (Qt::ControlModifier | Qt::AltModifier));
     }
     return false;
 }
 } // namespace
 
-TKeyAction KeyActionFor(int virtualKey, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+TKeyAction KeyActionFor(int virtualKey, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool focusTakesKeys)
 {
     for (const TKeyRow &row : kRows)
-        if (row.Key == virtualKey && Matches(row.Needs, modifiers, buttons))
+        if (row.Key == virtualKey && Matches(row.Needs, modifiers, buttons, focusTakesKeys))
             return row.Action;
     return TKeyAction::None;
 }

@@ -4,11 +4,20 @@
 #include <Qt>
 
 enum class TKeyAction {
-    None, Screenshot, EscapeKey, ToggleFullscreen, PlayPause, FrameBack, FrameForward, Paste, PreviousChapter, NextChapter
+    None, Screenshot, EscapeKey, ToggleFullscreen, PlayPause, FrameBack, FrameForward, Paste, PreviousChapter, NextChapter,
+    SeekBack, SeekForward, VolumeUp, VolumeDown, Mute
 };
 
 namespace vk {
-inline constexpr int Escape = 27, Space = 32, F = 'F', S = 'S', V = 'V', Comma = 188, Period = 190, PageUp = 33, PageDown = 34;
+inline constexpr int Escape = 27, Space = 32, F = 'F', S = 'S', V = 'V', M = 'M', Comma = 188, Period = 190, PageUp = 33,
+                     PageDown = 34, Left = 37, Up = 38, Right = 39, Down = 40;
 }
 
-TKeyAction KeyActionFor(int virtualKey, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+// Seconds of a Left/Right jump and percent of an Up/Down volume step.
+inline constexpr int KeySeekMs = 5000;
+inline constexpr int KeyVolumeStep = 5;
+
+// focusTakesKeys: the focused control is a text box, list or slider, which keeps the
+// arrow keys and letters for itself; the rows that need a free focus do not act then.
+TKeyAction KeyActionFor(int virtualKey, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                        bool focusTakesKeys = false);

@@ -170,13 +170,15 @@ void TForm1::SetUpControls()
         {ui->BtnPlus10, {"media-seek-forward", QStyle::SP_MediaSeekForward}},
         {ui->BtnNext, {"media-skip-forward", QStyle::SP_MediaSkipForward}},
         {ui->BtnPlaylist, {"view-media-playlist", QStyle::SP_FileDialogDetailedView}},
-        {ui->BtnNoSound, {"audio-volume-muted", QStyle::SP_MediaVolumeMuted}},
-        {ui->BtnSound, {"audio-volume-high", QStyle::SP_MediaVolume}},
-        {ui->BtnSpeed, {"preferences-system-time", QStyle::SP_BrowserReload}},
         {ui->BtnFullscreen, {"view-fullscreen", QStyle::SP_TitleBarMaxButton}},
     };
     for (const auto &[button, glyph] : glyphs)
         button->setIcon(GlyphIcon(style(), glyph));
+    // Drawn here: themes draw a muted speaker greyed out, as if the button were
+    // disabled, and have no picture that reads as playback speed.
+    ui->BtnNoSound->setIcon(QPixmap::fromImage(SpeakerImage(true)));
+    ui->BtnSound->setIcon(QPixmap::fromImage(SpeakerImage(false)));
+    ui->BtnSpeed->setIcon(QPixmap::fromImage(SpeedImage()));
     // The rewind glyph is designed wider than the others.
     ui->BtnMinus10->setIconSize(QSize(32, 24));
 
@@ -199,7 +201,8 @@ void TForm1::SetUpControls()
 void TForm1::FormCreate()
 {
     if (!mpv->LoadEngine())
-        FPrompts.ShowMessage(this, QFileInfo(mpv->LibraryPath()).fileName() + QStringLiteral(" is missing"));
+        FPrompts.ShowMessage(this, QFileInfo(mpv->LibraryPath()).fileName() + QStringLiteral(" is missing"),
+                             TMessageKind::Error);
     FFilters = 0;
     FFullscreen = false;
     FLoopMode = 0;

@@ -32,6 +32,7 @@ class TWebDlg;
 class TAboutDlg;
 class TTubeDlg;
 class TMovieDlg;
+struct TFileDialogRequest;
 namespace Ui {
 class TForm1;
 }
@@ -119,6 +120,10 @@ private:
     void mpvFileLoaded();
     // Hands the player a link; a second line of it is the item's separate audio stream.
     void OpenLink(const QString &link, qint32 startMs);
+    // The open-file dialog, started in the playing item's folder or the last folder used.
+    QString AskOpenFileWhereTheUserIs(TFileDialogRequest request);
+
+    QString FLastFolder; // folder of the last file chosen in an open-file dialog
 
     // ---- Transport and time (mainwindow_transport.cpp)
 public:
@@ -151,9 +156,23 @@ private:
     void MenuItem41Click();
     void MenuItem42Click();
     quint32 IdleMilliseconds();
+    // A click on the video waits for the double-click interval before it acts.
+    void VideoClicked();
+    void VideoDoubleClicked();
+    void Panel1MouseMove(int x);
+    void Panel1MouseUp(int x);
+    // Position label and seek-bar fill for a position.
+    void ShowPosition(qint32 position);
+    // Volume keys: the volume changed by delta percent, as the slider would set it.
+    void StepVolume(int delta);
+    // Left/Right keys: a jump relative to the position, never before the start.
+    void JumpBy(qint32 deltaMs);
+    // Check mark of the speed menu and the speed button's hint for FSpeedPercent.
+    void ShowSpeed();
 
-    struct TTransportParts; // the idle clock; defined in mainwindow_transport.cpp
+    struct TTransportParts; // idle clock, click sorter, scrubbing; defined in mainwindow_transport.cpp
     std::shared_ptr<TTransportParts> FTransport;
+    quint16 FSpeedPercent = 100; // chosen in the speed menu; sent with every item
 
     // ---- Window modes and input (mainwindow_window.cpp)
 public:
@@ -237,6 +256,14 @@ private:
     void BindTracks();
     void TrackItemClick(QAction *sender);
     void MenuItem7Click();
+    void MenuSubtitleNoneClick();
+    void ConnectTrackItem(QAction *item);
+    // Builds or updates both track menus from the player's track list, check marks
+    // on the tracks libmpv plays.
+    void ShowTrackMenus();
+    void mpvTracksChanged();
+
+    QAction *FSubtitleNone = nullptr; // "None" of the Subtitles menu, after its separator
 
     // ---- Media tools (mainwindow_tools.cpp)
 private:

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 #include "app/itemrules.h"
@@ -48,6 +49,7 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
         OpenLink(link, startMs);
     // The player drops settings sent before its first open, so they go with every item.
     mpv->SetVolume(FVolume);
+    mpv->SetSpeed(FSpeedPercent);
     mpv->Resume(false);
     ApplySubtitleStyle();
     FCurrentFile = item;
@@ -68,9 +70,18 @@ void TForm1::OpenLink(const QString &link, qint32 startMs)
 
 void TForm1::MenuItem2Click()
 {
-    const QString file = FPrompts.AskOpenFile(this, TFileDialogRequest{});
+    const QString file = AskOpenFileWhereTheUserIs(TFileDialogRequest{});
     if (!file.isEmpty())
         PlayItem(file);
+}
+
+QString TForm1::AskOpenFileWhereTheUserIs(TFileDialogRequest request)
+{
+    request.Folder = OpenDialogFolder(FCurrentFile, FIsWeb, FLastFolder);
+    const QString file = FPrompts.AskOpenFile(this, request);
+    if (!file.isEmpty())
+        FLastFolder = QFileInfo(file).absolutePath();
+    return file;
 }
 
 void TForm1::MenuItem4Click()
@@ -89,12 +100,7 @@ void TForm1::mpvFileLoaded()
     // The new item's tracks first, so the fit can tell a still image.
     mpv->RefreshTrackList();
     FitWindowToVideo();
-    for (int i = 0; i <= mpv->TrackListHigh(); ++i)
-        if (mpv->GetTrackTypeName(i) == QLatin1String("Audio"))
-            AddTrackItem(ui->MenuItem6, i);
-    for (int i = 0; i <= mpv->TrackListHigh(); ++i)
-        if (mpv->GetTrackTypeName(i) == QLatin1String("Subtitle"))
-            AddTrackItem(ui->MenuItem5, i);
+    ShowTrackMenus();
     ResumeFileLoaded();
     ChaptersFileLoaded();
 }

@@ -2,17 +2,36 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
+#include "app/itemrules.h"
 #include "dialogs/configdlg.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/tracks.h"
 #include "ui_mainwindow.h"
 
+namespace {
+
+// Subtitle files first, anything else second.
+constexpr char kSubtitleFilter[] = "Subtitles|*.srt;*.ass;*.ssa;*.vtt;*.sub|All files|*";
+
+} // namespace
+
 void TForm1::BindTracks()
 {
     connect(ui->MenuItem7, &QAction::triggered, this, [this] { MenuItem7Click(); });
+
+    // "None" follows the separator, before the track items; hidden until tracks are shown.
+    FSubtitleNone = new QAction(QStringLiteral("None"), this);
+    FSubtitleNone->setObjectName(QStringLiteral("MenuSubtitleNone"));
+    FSubtitleNone->setCheckable(true);
+    FSubtitleNone->setVisible(false);
+    ui->MenuItem5->addAction(FSubtitleNone);
+    connect(FSubtitleNone, &QAction::triggered, this, [this] { MenuSubtitleNoneClick(); });
+
+    mpv->OnTracksChanged = [this](QObject *) { mpvTracksChanged(); };
 }
 
 void TForm1::ApplySubtitleStyle()
@@ -27,21 +46,58 @@ void TForm1::ApplySubtitleStyle()
 
 void TForm1::AddTrackItem(QMenu *menu, int trackIndex)
 {
+    ConnectTrackItem(AppendTrackItem(menu, trackIndex, mpv->GetTrackTitle(trackIndex)));
+}
+
+void TForm1::ConnectTrackItem(QAction *item)
+{
     // Audio items select their track as subtitle items do, so the audio language can be switched.
-    QAction *item = AppendTrackItem(menu, trackIndex, mpv->GetTrackTitle(trackIndex));
     connect(item, &QAction::triggered, this, [this, item] { TrackItemClick(item); });
+}
+
+void TForm1::ShowTrackMenus()
+{
+    const auto captionOf = [this](int index) { return mpv->GetTrackTitle(index); };
+    for (QAction *item : ShowTrackRows(ui->MenuItem6, TrackMenuRows(mpv->TrackList(), 1, captionOf)))
+        ConnectTrackItem(item);
+    const QVector<TTrackMenuRow> subtitles = TrackMenuRows(mpv->TrackList(), 2, captionOf);
+    for (QAction *item : ShowTrackRows(ui->MenuItem5, subtitles))
+        ConnectTrackItem(item);
+    FSubtitleNone->setVisible(true);
+    FSubtitleNone->setChecked(std::none_of(subtitles.cbegin(), subtitles.cend(),
+                                           [](const TTrackMenuRow &row) { return row.Checked; }));
+}
+
+void TForm1::mpvTracksChanged()
+{
+    // From PlayItem to the file-loaded event the menus wait for the new item's tracks.
+    if (!FOpening)
+        ShowTrackMenus();
 }
 
 void TForm1::TrackItemClick(QAction *sender)
 {
     mpv->SelectTrack(TrackItemIndex(sender));
     CheckTrackItem(sender);
+    if (sender->parent() == ui->MenuItem5)
+        FSubtitleNone->setChecked(false);
+}
+
+void TForm1::MenuSubtitleNoneClick()
+{
+    mpv->Command({QStringLiteral("set"), QStringLiteral("sid"), QStringLiteral("no")});
+    for (QAction *item : TrackItems(ui->MenuItem5))
+        item->setChecked(false);
+    FSubtitleNone->setChecked(true);
 }
 
 void TForm1::MenuItem7Click()
 {
-    const QString file = FPrompts.AskOpenFile(this, TFileDialogRequest{});
+    TFileDialogRequest request;
+    request.Filter = QString::fromLatin1(kSubtitleFilter);
+    const QString file = AskOpenFileWhereTheUserIs(request);
     if (file.isEmpty())
         return;
+    // libmpv selects the added file; the menus follow its track list.
     mpv->AddTrack(2, file);
 }

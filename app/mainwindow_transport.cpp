@@ -2,11 +2,17 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "app/eventhook.h"
+#include "app/pointerrules.h"
+#include "app/settings.h"
 #include "app/timetext.h"
 #include "app/transportmath.h"
 #include "platform/idle.h"
@@ -16,6 +22,11 @@
 
 struct TForm1::TTransportParts {
     platform::TIdleClock IdleClock;
+    // The platform's double-click interval is the one that tells the two apart.
+    TClickSorter Clicks{QApplication::doubleClickInterval()};
+    QTimer ClickTimer;
+    QElapsedTimer Clock;
+    TSeekScrub Scrub;
 };
 
 namespace {
@@ -36,6 +47,16 @@ int EventX(QEvent *event)
 void TForm1::BindTransport()
 {
     FTransport = std::make_shared<TTransportParts>();
+    FTransport->Clock.start();
+    FTransport->ClickTimer.setSingleShot(true);
+    FTransport->ClickTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FTransport->ClickTimer, &QTimer::timeout, this, [this] {
+        TTransportParts &t = *FTransport;
+        if (t.Clicks.TakeDue(t.Clock.elapsed()))
+            mpvClick();
+        else if (t.Clicks.Waiting())
+            t.ClickTimer.start(t.Clicks.RemainingMs(t.Clock.elapsed()));
+    });
 
     for (QToolButton *play : {ui->BtnPlay, ui->BtnPaused})
         connect(play, &QToolButton::clicked, this, [this] { BtnPlayClick(); });
@@ -45,8 +66,13 @@ void TForm1::BindTransport()
     connect(ui->BtnSpeed, &QToolButton::clicked, this, [this] { BtnSpeedClick(); });
     for (QToolButton *sound : {ui->BtnSound, ui->BtnNoSound})
         connect(sound, &QToolButton::clicked, this, [this] { BtnSoundClick(); });
-    for (QAction *speed : PopupMenu1->actions())
+    auto *speeds = new QActionGroup(PopupMenu1);
+    for (QAction *speed : PopupMenu1->actions()) {
+        speed->setCheckable(true);
+        speeds->addAction(speed);
         connect(speed, &QAction::triggered, this, [this, speed] { MenuSpeedClick(speed); });
+    }
+    ShowSpeed();
     connect(ui->MenuItem43, &QAction::triggered, this, [this] { MenuItem43Click(); });
     connect(ui->MenuItem41, &QAction::triggered, this, [this] { MenuItem41Click(); });
     connect(ui->MenuItem42, &QAction::triggered, this, [this] { MenuItem42Click(); });
@@ -63,7 +89,18 @@ void TForm1::BindTransport()
                     }))
         ->Watch(ui->Image1)
         ->Watch(ui->Image2);
-    (new TEventHook(this, {QEvent::MouseButtonPress}, [this](QObject *, QEvent *event) { Panel1MouseDown(EventX(event)); }))
+    (new TEventHook(this, {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease},
+                    [this](QObject *, QEvent *event) {
+                        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton
+                            && event->type() != QEvent::MouseMove)
+                            return;
+                        if (event->type() == QEvent::MouseButtonPress)
+                            Panel1MouseDown(EventX(event));
+                        else if (event->type() == QEvent::MouseMove)
+                            Panel1MouseMove(EventX(event));
+                        else
+                            Panel1MouseUp(EventX(event));
+                    }))
         ->Watch(ui->Panel1)
         ->Watch(ui->Panel2);
 
@@ -71,7 +108,7 @@ void TForm1::BindTransport()
     mpv->OnPause = [this](QObject *) { mpvPause(); };
     mpv->OnStop = [this](QObject *) { mpvStop(); };
     mpv->OnTimeChanged = [this](QObject *, qint32 position) { mpvTimeChanged(position); };
-    mpv->OnClick = [this](QObject *) { mpvClick(); };
+    mpv->OnClick = [this](QObject *) { VideoClicked(); };
 }
 
 void TForm1::UpdatePlayButtons()
@@ -112,6 +149,20 @@ void TForm1::mpvClick()
     BtnPlayClick();
 }
 
+void TForm1::VideoClicked()
+{
+    TTransportParts &t = *FTransport;
+    t.ClickTimer.start(t.Clicks.Click(t.Clock.elapsed()));
+}
+
+void TForm1::VideoDoubleClicked()
+{
+    // The first click of the pair never acts: the pause state stays as it was.
+    FTransport->Clicks.DoubleClick();
+    FTransport->ClickTimer.stop();
+    mpvDblClick();
+}
+
 void TForm1::MenuItem43Click()
 {
     mpv->Resume(false);
@@ -150,7 +201,16 @@ void TForm1::BtnSpeedClick()
 
 void TForm1::MenuSpeedClick(QAction *sender)
 {
-    mpv->SetSpeed(static_cast<quint16>(sender->data().toUInt()));
+    FSpeedPercent = static_cast<quint16>(sender->data().toUInt());
+    mpv->SetSpeed(FSpeedPercent);
+    ShowSpeed();
+}
+
+void TForm1::ShowSpeed()
+{
+    for (QAction *speed : PopupMenu1->actions())
+        speed->setChecked(speed->data().toUInt() == FSpeedPercent);
+    ui->BtnSpeed->setToolTip(QStringLiteral("Speed ") + SpeedCaption(FSpeedPercent));
 }
 
 void TForm1::SetVolumeFromSlider(int x)
@@ -166,6 +226,22 @@ void TForm1::ShowSoundButtons()
 {
     ui->BtnSound->setVisible(FVolume != 0);
     ui->BtnNoSound->setVisible(FVolume == 0);
+    const QString hint = QStringLiteral("Volume %1%").arg(FVolume);
+    ui->Image1->setToolTip(hint);
+    ui->Image2->setToolTip(hint);
+}
+
+void TForm1::StepVolume(int delta)
+{
+    FVolume = static_cast<quint8>(SteppedVolume(FVolume, delta));
+    mpv->SetVolume(FVolume);
+    ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
+    ShowSoundButtons();
+}
+
+void TForm1::JumpBy(qint32 deltaMs)
+{
+    mpv->SeekMs(JumpTarget(mpv->GetPositionMs(), deltaMs), true);
 }
 
 void TForm1::Image1MouseDown(int x)
@@ -207,17 +283,45 @@ void TForm1::BtnSoundClick()
         ui->Image2->resize(FMutedSliderWidth, ui->Image2->height());
         FVolume = volumeNow(FMutedVolume);
     }
+    ShowSoundButtons();
 }
 
 void TForm1::Panel1MouseDown(int x)
 {
-    mpv->SeekMs(SeekBarPosition(x, FDuration, ui->Panel1->width()), true);
+    const TScrubSeek seek = FTransport->Scrub.Press(x, FDuration, ui->Panel1->width());
+    mpv->SeekMs(seek.PositionMs, true);
+    ShowPosition(seek.PositionMs);
+}
+
+void TForm1::Panel1MouseMove(int x)
+{
+    // While the button is held: fast keyframe seeks, and the label follows the pointer.
+    if (const std::optional<TScrubSeek> seek = FTransport->Scrub.Move(x)) {
+        mpv->Command({QStringLiteral("seek"), QString::number(seek->PositionMs / 1000.0, 'f', 3),
+                      QStringLiteral("absolute+keyframes")});
+        ShowPosition(seek->PositionMs);
+    }
+}
+
+void TForm1::Panel1MouseUp(int x)
+{
+    if (const std::optional<TScrubSeek> seek = FTransport->Scrub.Release(x)) {
+        mpv->SeekMs(seek->PositionMs, true);
+        ShowPosition(seek->PositionMs);
+    }
+}
+
+void TForm1::ShowPosition(qint32 position)
+{
+    ui->Panel2->resize(SeekBarFill(ui->Panel1->width(), position, FDuration), ui->Panel2->height());
+    ui->CurTime->setText(TimeText(position));
 }
 
 void TForm1::mpvTimeChanged(qint32 position)
 {
-    ui->Panel2->resize(SeekBarFill(ui->Panel1->width(), position, FDuration), ui->Panel2->height());
-    ui->CurTime->setText(TimeText(position));
+    // A drag on the seek bar shows where the pointer is, not where the player got to.
+    if (!FTransport->Scrub.Active())
+        ShowPosition(position);
     if (IdleMilliseconds() <= kParkAfterMs)
         RestoreCursor();
     else

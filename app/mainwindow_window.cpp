@@ -1,8 +1,15 @@
 // Window modes and input: fullscreen, fit to video, the panel layout, keys and paste.
 #include "app/mainwindow.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -28,7 +35,7 @@ void TForm1::BindWindow()
     connect(ui->BtnFullscreen, &QToolButton::clicked, this, [this] { BtnFullscreenClick(); });
     connect(ui->MenuItem40, &QAction::triggered, this, [this] { MenuItem40Click(); });
     connect(ui->MenuItem45, &QAction::triggered, this, [this] { MenuItem45Click(); });
-    mpv->OnDblClick = [this](QObject *) { mpvDblClick(); };
+    mpv->OnDblClick = [this](QObject *) { VideoDoubleClicked(); };
     mpv->OnMouseMove = [this](QObject *, Qt::KeyboardModifiers, int, int y) { mpvMouseMove(y); };
 
     (new TEventHook(this, {QEvent::Resize}, [this](QObject *, QEvent *) { FormResize(); }))->Watch(this);
@@ -197,9 +204,22 @@ bool TForm1::IsStillImage()
     return codec == QLatin1String("png") || codec == QLatin1String("jpg") || codec == QLatin1String("jpeg");
 }
 
+namespace {
+
+// Controls that use arrow keys and letters themselves.
+bool FocusTakesKeys(const QWidget *focus)
+{
+    return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QAbstractItemView *>(focus)
+           || qobject_cast<const QAbstractSlider *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus)
+           || qobject_cast<const QComboBox *>(focus) || qobject_cast<const QTextEdit *>(focus)
+           || qobject_cast<const QPlainTextEdit *>(focus);
+}
+
+} // namespace
+
 void TForm1::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
 {
-    switch (KeyActionFor(virtualKey, modifiers, QApplication::mouseButtons())) {
+    switch (KeyActionFor(virtualKey, modifiers, QApplication::mouseButtons(), FocusTakesKeys(QApplication::focusWidget()))) {
     case TKeyAction::Screenshot:
         ui->MenuItem47->trigger();
         break;
@@ -229,6 +249,21 @@ void TForm1::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
         break;
     case TKeyAction::NextChapter:
         NextChapterKey();
+        break;
+    case TKeyAction::SeekBack:
+        JumpBy(-KeySeekMs);
+        break;
+    case TKeyAction::SeekForward:
+        JumpBy(KeySeekMs);
+        break;
+    case TKeyAction::VolumeUp:
+        StepVolume(KeyVolumeStep);
+        break;
+    case TKeyAction::VolumeDown:
+        StepVolume(-KeyVolumeStep);
+        break;
+    case TKeyAction::Mute:
+        BtnSoundClick();
         break;
     case TKeyAction::None:
         break;

@@ -47,3 +47,13 @@ qint32 JumpTarget(qint32 positionMs, qint32 deltaMs)
         return static_cast<qint32>(std::max<qint64>(target, 0));
     return static_cast<qint32>(std::min<qint64>(target, std::numeric_limits<qint32>::max()));
 }
+
+int SteppedVolume(int volume, int delta)
+{
+    return std::clamp(volume + delta, 0, 100);
+}
+
+QString SpeedCaption(int percent)
+{
+    return QString::number(percent / 100.0) + QLatin1Char('x');
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Arithmetic of the volume slider and the seek bar. Every floating-point result is
 // rounded to the nearest integer with ties to even (the default rounding mode).
+#include <QString>
 #include <QtGlobal>
 
 // Volume in percent for a click at x on a slider of the given width, 0..100.
@@ -15,3 +16,8 @@ int SeekBarFill(int barWidth, qint64 positionMs, qint64 durationMs);
 
 // Target of a relative jump; a jump back never goes before the start.
 qint32 JumpTarget(qint32 positionMs, qint32 deltaMs);
+
+// Volume after a volume key: volume + delta limited to 0..100.
+int SteppedVolume(int volume, int delta);
+// The speed menu's caption for a speed in percent: "0.25x", "1x", "2x".
+QString SpeedCaption(int percent);

@@ -30,6 +30,9 @@ TAboutDlg::TAboutDlg(QWidget *parent)
 
     SetFontHeight(ui->Label1, 21);
     SetFontHeight(ui->Label4, 19);
+    // The credits are short and wrap inside the box: no scroll bars eating its width.
+    ui->Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FormResize();
 }
 
@@ -45,6 +48,8 @@ void TAboutDlg::FormResize()
 {
     // The coloured band runs the full height; the credits fill the space below Label2.
     ui->Panel1->resize(ui->Panel1->width(), height());
+    // The margin below grows with the dialog's scale, as every other distance does.
     const int top = ui->Label2->y() + ui->Label2->height() + 4;
-    ui->Memo1->setGeometry(ui->Memo1->x(), top, ui->Memo1->width(), height() - top - 8);
+    const int margin = MulDiv(kBottomMargin, width(), kDesignedWidth);
+    ui->Memo1->setGeometry(ui->Memo1->x(), top, ui->Memo1->width(), height() - top - margin);
 }

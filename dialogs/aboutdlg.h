@@ -20,5 +20,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int kDesignedWidth = 544;
+    static constexpr int kBottomMargin = 8; // below the credits, at the designed scale
+
     void FormResize();
 };

@@ -4,6 +4,12 @@
 #include <QButtonGroup>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QFontMetricsF>
+#include <QRadioButton>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/scaling.h"
 #include "ui_configdlg.h"
@@ -21,6 +27,12 @@ TConfigDlg::TConfigDlg(QWidget *parent)
     ui->RadioGroup1Buttons->setId(ui->RadioGroup1Item2, 2);
     connect(ui->Button1, &QPushButton::clicked, this, &QDialog::close);
     ui->Label1->installEventFilter(this);
+    // The preview looks like subtitles over a video.
+    QPalette dark = ui->Label1->palette();
+    dark.setColor(QPalette::Window, kPreviewBackground);
+    ui->Label1->setPalette(dark);
+    ui->Label1->setAutoFillBackground(true);
+    FitPathBox();
 
     // The settings file's defaults until the main window loads it.
     QFont font(QStringLiteral("Arial"));
@@ -29,6 +41,36 @@ TConfigDlg::TConfigDlg(QWidget *parent)
 }
 
 TConfigDlg::~TConfigDlg() = default;
+
+QFont PreviewFont(const QFont &font, double scale, const QString &text, const QSize &room)
+{
+    QFont shown = font;
+    const bool points = font.pointSizeF() > 0;
+    const double size = (points ? font.pointSizeF() : font.pixelSize()) * scale;
+    const auto setSize = [&](double s) {
+        if (points)
+            shown.setPointSizeF(std::max(1.0, s));
+        else
+            shown.setPixelSize(std::max(1, int(s)));
+    };
+    setSize(size);
+    // Text widths do not grow exactly with the size: shrink by the overshoot, then in
+    // small steps until it fits.
+    const auto overshoot = [&] {
+        const QFontMetricsF m(shown);
+        return std::max(m.horizontalAdvance(text) / std::max(1, room.width()), m.height() / std::max(1, room.height()));
+    };
+    double s = size;
+    if (const double k = overshoot(); k > 1) {
+        s = size / k;
+        setSize(s);
+    }
+    while (overshoot() > 1 && s > 1) {
+        s *= 0.95;
+        setSize(s);
+    }
+    return shown;
+}
 
 int TConfigDlg::RadioGroup1ItemIndex() const
 {
@@ -44,10 +86,38 @@ void TConfigDlg::SetRadioGroup1ItemIndex(int index)
 void TConfigDlg::SetSubtitleFont(const TFontChoice &font)
 {
     FSubtitleFont = font;
-    ui->Label1->setFont(font.Font);
     QPalette pal = ui->Label1->palette();
     pal.setColor(QPalette::WindowText, font.Color);
     ui->Label1->setPalette(pal);
+    ShowPreviewFont();
+}
+
+void TConfigDlg::ShowPreviewFont()
+{
+    // The stored size at the dialog's present scale (the label's width against its
+    // designed width), made smaller only when the text would not fit.
+    // Scales are whole percents; the width's rounding must not show in the size.
+    const double scale = std::round(100.0 * ui->Label1->width() / kDesignedPreviewWidth) / 100.0;
+    const QRect room = ui->Label1->contentsRect().adjusted(kPreviewMargin, 0, -kPreviewMargin, 0);
+    ui->Label1->setFont(PreviewFont(FSubtitleFont.Font, scale, ui->Label1->text(), room.size()));
+}
+
+void TConfigDlg::FitPathBox()
+{
+    // The path box starts after the text of the radio item beside it, and keeps its right edge.
+    QRadioButton *item = ui->RadioGroup1Item2;
+    item->resize(std::max(item->width(), item->sizeHint().width()), item->height());
+    const int textEnd = ui->RadioGroup1->x() + item->x() + item->width() + kPathBoxGap;
+    const QRect box = ui->Edit1->geometry();
+    if (box.left() < textEnd)
+        ui->Edit1->setGeometry(QRect(QPoint(textEnd, box.top()), box.bottomRight()));
+}
+
+void TConfigDlg::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FitPathBox();
+    ShowPreviewFont();
 }
 
 void TConfigDlg::Label1Click()

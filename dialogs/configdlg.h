@@ -1,5 +1,6 @@
 #pragma once
 // Settings dialog. Its controls are where the settings live while the program runs.
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
@@ -10,6 +11,10 @@
 namespace Ui {
 class TConfigDlg;
 }
+
+// The font the preview shows: font at scale (the dialog's scale against its design),
+// made smaller when text would not fit into room.
+QFont PreviewFont(const QFont &font, double scale, const QString &text, const QSize &room);
 
 class TConfigDlg : public QDialog {
     Q_OBJECT
@@ -38,7 +43,16 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int kDesignedPreviewWidth = 433;
+    static constexpr int kPreviewMargin = 4;
+    static constexpr int kPathBoxGap = 6;
+    inline static const QColor kPreviewBackground{16, 16, 16};
+
+    void ShowPreviewFont();
+    void FitPathBox();
+
     TFontChoice FSubtitleFont;
 };

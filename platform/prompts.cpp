@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QFontDialog>
 #include <QMessageBox>
 
@@ -21,9 +23,40 @@ QString QtFilterFromPipeFilter(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
-void TQtPrompts::ShowMessage(QWidget *parent, const QString &text)
+namespace {
+
+QMessageBox::Icon MessageIcon(TMessageKind kind)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    switch (kind) {
+    case TMessageKind::Information:
+        return QMessageBox::Information;
+    case TMessageKind::Warning:
+        return QMessageBox::Warning;
+    case TMessageKind::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int MessageBoxWidthForTitle(const QString &title, const QFont &titleFont)
+{
+    // Room for the window manager's buttons and borders beside the title text.
+    constexpr int kTitleBarExtra = 140;
+    return QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtra;
+}
+
+} // namespace
+
+void TQtPrompts::ShowMessage(QWidget *parent, const QString &text, TMessageKind kind)
+{
+    const QString title = QApplication::applicationName();
+    QMessageBox box(MessageIcon(kind), title, text, QMessageBox::Ok, parent);
+    // A short text would make the box, and with it its title, narrower than the
+    // program's name; a spacer row keeps the whole name readable.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(MessageBoxWidthForTitle(title, QApplication::font("QMdiSubWindowTitleBar")), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }
 
@@ -33,6 +66,8 @@ static void ApplyRequest(QFileDialog &dlg, const TFileDialogRequest &request)
         dlg.setNameFilter(QtFilterFromPipeFilter(request.Filter));
     if (!request.DefaultExt.isEmpty())
         dlg.setDefaultSuffix(request.DefaultExt.startsWith(QLatin1Char('.')) ? request.DefaultExt.mid(1) : request.DefaultExt);
+    if (!request.Folder.isEmpty())
+        dlg.setDirectory(request.Folder);
     if (!request.InitialName.isEmpty())
         dlg.selectFile(request.InitialName);
 }
@@ -106,9 +141,10 @@ std::optional<TFontChoice> TQtPrompts::AskFont(QWidget *parent, const TFontChoic
     return TFontChoice{fonts->currentFont(), color};
 }
 
-void TScriptedPrompts::ShowMessage(QWidget *, const QString &text)
+void TScriptedPrompts::ShowMessage(QWidget *, const QString &text, TMessageKind kind)
 {
     Messages << text;
+    MessageKinds << kind;
 }
 
 QString TScriptedPrompts::AskOpenFile(QWidget *, const TFileDialogRequest &request)

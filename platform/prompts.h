@@ -13,6 +13,7 @@ struct TFileDialogRequest {
     QString Filter;       // "Name|*.ext" as the program writes it
     QString DefaultExt;   // ".cvl", ".png" or empty
     QString InitialName;
+    QString Folder{};     // where the dialog starts; empty: the platform's choice
 };
 
 // A font with its colour, as the font dialog chooses them.
@@ -21,10 +22,15 @@ struct TFontChoice {
     QColor Color;
 };
 
+// What a message box reports; it picks the box's standard icon.
+enum class TMessageKind { Information, Warning, Error };
+
 class TPrompts {
 public:
     virtual ~TPrompts() = default;
-    virtual void ShowMessage(QWidget *parent, const QString &text) = 0;
+    virtual void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) = 0;
+    // Every message the program shows so far reports something that went wrong.
+    void ShowMessage(QWidget *parent, const QString &text) { ShowMessage(parent, text, TMessageKind::Warning); }
     // Empty text when the user cancels.
     virtual QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) = 0;
     virtual QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) = 0;
@@ -35,7 +41,8 @@ public:
 // Real dialogs.
 class TQtPrompts final : public TPrompts {
 public:
-    void ShowMessage(QWidget *parent, const QString &text) override;
+    using TPrompts::ShowMessage;
+    void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
     QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
@@ -50,8 +57,10 @@ public:
     std::optional<TFontChoice> FontAnswer;
     QList<TFontChoice> AskedFonts; // the starting choice of each font dialog
     QList<TFileDialogRequest> AskedRequests;
+    QList<TMessageKind> MessageKinds; // the kind of each of Messages
 
-    void ShowMessage(QWidget *parent, const QString &text) override;
+    using TPrompts::ShowMessage;
+    void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
     QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;

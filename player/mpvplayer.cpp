@@ -192,6 +192,10 @@ bool TMPVPlayer::Initialize()
 
     MPVClient.mpv_observe_property(FMPVHandle, 0, "eof-reached", MPV_FORMAT_FLAG);
     MPVClient.mpv_observe_property(FMPVHandle, 0, "cache-buffering-state", MPV_FORMAT_INT64);
+    // The track list and the selected tracks change at load, by libmpv's own choice
+    // and by added files; the host's menus follow them.
+    for (const char *name : {"track-list", "aid", "sid"})
+        MPVClient.mpv_observe_property(FMPVHandle, 0, name, MPV_FORMAT_NONE);
 
     FLastError = MPVClient.mpv_initialize(FMPVHandle);
     if (FLastError != 0) {
@@ -611,6 +615,10 @@ void TMPVPlayer::HandleEvents(QObject *sender)
             } else if (name == "cache-buffering-state") {
                 if (prop->data && prop->format == MPV_FORMAT_INT64 && OnBuffering)
                     OnBuffering(sender, static_cast<qint32>(*static_cast<int64_t *>(prop->data)));
+            } else if (name == "track-list" || name == "aid" || name == "sid") {
+                RefreshTrackList();
+                if (OnTracksChanged)
+                    OnTracksChanged(sender);
             }
             break;
         }

@@ -90,6 +90,8 @@ public:
     TNotifyEvent OnPause;
     TMPVPlayerNotifyEvent OnTimeChanged;
     TMPVPlayerNotifyEvent OnBuffering;
+    // The track list or a track selection changed; TrackList is already refreshed.
+    TNotifyEvent OnTracksChanged;
     TMPVPlayerLogEvent OnLogMessage;
     TMPVPlayerGetReplyEvent OnGetReplyEvent;
     TMPVPlayerSetReplyEvent OnSetReplyEvent;

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include "player/mpvplayer.h"
+
 QString SubtitleColorText(quint32 bgr)
 {
     const QString h = QStringLiteral("%1").arg(bgr & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
@@ -74,4 +76,33 @@ void CheckTrackItem(QAction *item)
             if (a != item)
                 a->setChecked(false);
     item->setChecked(true);
+}
+
+QVector<TTrackMenuRow> TrackMenuRows(const QVector<TMPVPlayerTrackInfo> &tracks, qint32 trackType,
+                                     const std::function<QString(int)> &captionOf)
+{
+    QVector<TTrackMenuRow> rows;
+    for (int i = 0; i < tracks.size(); ++i)
+        if (tracks[i].TrackType == trackType)
+            rows.append({i, captionOf(i), tracks[i].Selected});
+    return rows;
+}
+
+QList<QAction *> ShowTrackRows(QMenu *menu, const QVector<TTrackMenuRow> &rows)
+{
+    QList<QAction *> items = TrackItems(menu);
+    bool same = items.size() == rows.size();
+    for (int i = 0; same && i < rows.size(); ++i)
+        same = TrackItemIndex(items[i]) == rows[i].TrackIndex && items[i]->text() == rows[i].Caption;
+    QList<QAction *> made;
+    if (!same) {
+        RemoveTrackItems(menu);
+        items.clear();
+        for (const TTrackMenuRow &row : rows)
+            items << AppendTrackItem(menu, row.TrackIndex, row.Caption);
+        made = items;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        items[i]->setChecked(rows[i].Checked);
+    return made;
 }

@@ -6,9 +6,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 class QAction;
 class QMenu;
+struct TMPVPlayerTrackInfo;
 
 // libmpv's colour text, alpha first ("FFRRGGBB"), of a 24-bit colour whose low byte is red.
 QString SubtitleColorText(quint32 bgr);
@@ -29,3 +33,20 @@ void RemoveTrackItems(QMenu *menu);
 int TrackItemIndex(const QAction *item);
 // Puts the check mark on item and takes it off every other track item of its menu.
 void CheckTrackItem(QAction *item);
+
+// One track item as the menu should show it: the track's index in the track list, its
+// caption, and whether libmpv plays that track.
+struct TTrackMenuRow {
+    int TrackIndex = -1;
+    QString Caption;
+    bool Checked = false;
+    bool operator==(const TTrackMenuRow &) const = default;
+};
+// The rows of the menu for one kind of track (1 audio, 2 subtitle), in track-list order;
+// captionOf gives the caption of a track index.
+QVector<TTrackMenuRow> TrackMenuRows(const QVector<TMPVPlayerTrackInfo> &tracks, qint32 trackType,
+                                     const std::function<QString(int)> &captionOf);
+// Makes the menu's track items show rows: items are re-made only when the tracks
+// themselves changed, so a new selection only moves the check marks. Returns the
+// items that were made (the caller connects them).
+QList<QAction *> ShowTrackRows(QMenu *menu, const QVector<TTrackMenuRow> &rows);

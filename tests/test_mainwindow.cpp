@@ -294,7 +294,8 @@ TEST_F(MainWindow, AboutBoxKeepsTheCreditsBelowLabel2AtAnyScale)
     ASSERT_TRUE(label2 && memo && band);
     auto check = [&] {
         EXPECT_EQ(memo->y(), label2->y() + label2->height() + 4);
-        EXPECT_EQ(memo->y() + memo->height(), about.height() - 8);
+        // 8 px below the credits at the designed size, scaled with the dialog.
+        EXPECT_EQ(memo->y() + memo->height(), about.height() - 8 * about.width() / 544);
         EXPECT_EQ(band->height(), about.height());
     };
     about.show();
@@ -367,7 +368,7 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
          {"MenuItem26:Sharpen", "MenuItem27:Blur", "MenuItem30:Smart Blur", "MenuItem28:Denoise",
           "MenuItem29:Vibrance", "MenuItem31:Vintage"}},
         {"MenuItem32", {"MenuItem33:100%", "MenuItem34:125%", "MenuItem35:150%", "MenuItem36:200%"}},
-        {"MenuItem5", {"MenuItem7:Load from file", "Separator2:-"}},
+        {"MenuItem5", {"MenuItem7:Load from file", "Separator2:-", "MenuSubtitleNone:None"}},
         {"MenuItem6", {}},
         {"MenuItem21", {"MenuItem23:Video Info", "MenuItem46:Movie Info"}},
         {"MenuItem18", {"MenuItem20:Configure", "MenuResume:Resume playback"}},

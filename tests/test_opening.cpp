@@ -165,7 +165,7 @@ TEST_F(Opening, TrackMenusLoseOnlyTheirRunTimeItems)
     for (QMenu *menu : {subtitles, audio})
         for (int i = 0; i < 3; ++i)
             menu->addAction(new QAction(QStringLiteral("track %1").arg(i), menu));
-    const int designedSubtitleItems = 2; // "Load from file" and its separator
+    const int designedSubtitleItems = 3; // "Load from file", its separator and "None"
 
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     EXPECT_EQ(subtitles->actions().size(), designedSubtitleItems);

@@ -62,13 +62,16 @@ TEST_F(PlayerFake, InitializeSendsOptionsInOrder)
         "mpv_set_option_string(sub,no)",
     };
     const QStringList calls = fake.Calls();
-    ASSERT_GE(calls.size(), expected.size() + 7);
+    ASSERT_GE(calls.size(), expected.size() + 10);
     EXPECT_EQ(calls.mid(0, expected.size()), expected);
     const QStringList rest = calls.mid(expected.size());
     EXPECT_TRUE(rest[0].startsWith("mpv_set_option(wid,int64="));
-    EXPECT_EQ(rest.mid(1, 6), (QStringList{
+    EXPECT_EQ(rest.mid(1, 9), (QStringList{
                                   "mpv_observe_property(0,eof-reached,3)",
                                   "mpv_observe_property(0,cache-buffering-state,4)",
+                                  "mpv_observe_property(0,track-list,0)",
+                                  "mpv_observe_property(0,aid,0)",
+                                  "mpv_observe_property(0,sid,0)",
                                   "mpv_initialize",
                                   "mpv_request_log_messages(status)",
                                   "mpv_set_wakeup_callback(set)",

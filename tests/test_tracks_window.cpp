@@ -181,7 +181,7 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
 
     // Opening the next item takes these away; its own file-loaded event brings its tracks.
     Open();
-    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("MenuItem7"), Action("Separator2")}));
+    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("MenuItem7"), Action("Separator2"), Action("MenuSubtitleNone")}));
     EXPECT_TRUE(audio->actions().isEmpty());
     Loaded();
     EXPECT_EQ(TrackItems(audio).size(), 3);
@@ -194,7 +194,7 @@ TEST_F(TracksWindow, LoadFromFileAddsTheSubtitleFile)
     // Cancelled: nothing is sent.
     Action("MenuItem7")->trigger();
     ASSERT_EQ(prompts.AskedRequests.size(), 1);
-    EXPECT_TRUE(prompts.AskedRequests[0].Filter.isEmpty());
+    EXPECT_TRUE(prompts.AskedRequests[0].Filter.startsWith("Subtitles|*.srt;"));
     EXPECT_TRUE(fake.CallsStartingWith("mpv_command(sub-add").isEmpty());
 
     prompts.OpenAnswers << QStringLiteral("/media/subs/my film.srt");

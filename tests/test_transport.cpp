@@ -1,6 +1,7 @@
 // The control panel against the fake libmpv: play and pause, stop, jumps, speed,
 // the volume slider and mute, the seek bar and the position label.
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -59,9 +60,23 @@ TEST_F(Transport, PlayButtonVideoClickAndContextMenuToggle)
     EXPECT_TRUE(play->isVisible());
     EXPECT_FALSE(paused->isVisible());
 
-    Mpv().OnClick(&Mpv()); // a click on the video does the same
-    EXPECT_EQ(Prop("pause"), "mpv_set_property(pause,flag=0)");
+    // A click on the video does the same once no double click can follow.
+    fake.ClearCalls();
+    Mpv().OnClick(&Mpv());
+    EXPECT_TRUE(Prop("pause").isEmpty());
+    ASSERT_TRUE(WaitFor([this] { return Prop("pause") == "mpv_set_property(pause,flag=0)"; }));
     EXPECT_TRUE(paused->isVisible());
+
+    // The first click of a double click never toggles: fullscreen keeps playback as it was.
+    fake.ClearCalls();
+    Mpv().OnClick(&Mpv());
+    Mpv().OnDblClick(&Mpv());
+    EXPECT_TRUE(State().FFullscreen);
+    WaitFor([] { return false; }, 2 * QApplication::doubleClickInterval()); // past the interval
+    EXPECT_TRUE(Prop("pause").isEmpty());
+    EXPECT_TRUE(State().FPlaying);
+    Mpv().OnDblClick(&Mpv());
+    EXPECT_FALSE(State().FFullscreen);
 
     // "Play" on a playing item does nothing; "Pause" on a paused one resumes.
     fake.ClearCalls();
@@ -100,14 +115,25 @@ TEST_F(Transport, JumpsAndSpeeds)
         {"MenuSpeed", "0.25"}, {"MenuItem16", "0.5"}, {"MenuItem15", "0.75"}, {"MenuItem9", "1"},  {"MenuItem13", "1.25"},
         {"MenuItem14", "1.5"}, {"MenuItem10", "2"},   {"MenuItem12", "3"},    {"MenuItem11", "4"},
     };
+    QToolButton *speedButton = Find<QToolButton>("BtnSpeed");
+    EXPECT_EQ(speedButton->toolTip(), "Speed 1x");
+    EXPECT_TRUE(Find<QAction>("MenuItem9")->isChecked());
     for (const auto &[name, value] : speeds) {
-        Find<QAction>(name)->trigger();
+        QAction *item = Find<QAction>(name);
+        item->trigger();
         EXPECT_EQ(Prop("speed"), QStringLiteral("mpv_set_property(speed,double=%1)").arg(QLatin1String(value))) << name;
+        // The menu checks the speed in force and the button says it.
+        for (QAction *other : Find<QMenu>("PopupMenu1")->actions())
+            EXPECT_EQ(other->isChecked(), other == item) << name;
+        EXPECT_EQ(speedButton->toolTip(), QStringLiteral("Speed ") + item->text()) << name;
     }
+    // The chosen speed goes with the next item as the volume does.
+    Find<QAction>("MenuItem10")->trigger();
+    Form().PlayItem(QStringLiteral("/media/b.mkv"));
+    EXPECT_EQ(Prop("speed"), "mpv_set_property(speed,double=2)");
 
     // The speed menu opens just below the button's left edge.
     Form().move(0, 0);
-    QToolButton *speedButton = Find<QToolButton>("BtnSpeed");
     speedButton->click();
     QMenu *menu = Find<QMenu>("PopupMenu1");
     ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
@@ -200,14 +226,56 @@ TEST_F(Transport, SeekBarClickAndTimeChanges)
 
     SendMouse(track, QEvent::MouseButtonPress, w / 2);
     EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=3600)");
+    SendMouse(track, QEvent::MouseButtonRelease, w / 2);
     SendMouse(fill, QEvent::MouseButtonPress, w / 4);
     EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=1800)");
+    SendMouse(fill, QEvent::MouseButtonRelease, w / 4);
 
     Mpv().OnTimeChanged(&Mpv(), 3600000);
     EXPECT_EQ(fill->width(), w / 2);
     EXPECT_EQ(Find<QLabel>("CurTime")->text(), "01:00:00");
     Mpv().OnTimeChanged(&Mpv(), 3725400);
     EXPECT_EQ(Find<QLabel>("CurTime")->text(), "01:02:05");
+}
+
+TEST_F(Transport, DragOnTheSeekBarSeeksAlongAndTheLabelFollows)
+{
+    Open("7200");
+    QFrame *track = Find<QFrame>("Panel1");
+    QFrame *fill = Find<QFrame>("Panel2");
+    QLabel *label = Find<QLabel>("CurTime");
+    const int w = track->width();
+    const auto seeks = [this] { return fake.CallsStartingWith(QStringLiteral("mpv_command(seek")); };
+
+    SendMouse(fill, QEvent::MouseButtonPress, w / 4, Qt::LeftButton);
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=1800)");
+    fake.ClearCalls();
+    // While held: keyframe seeks, label and fill at the pointer; the player's own
+    // position reports do not pull them back.
+    QMouseEvent move(QEvent::MouseMove, QPointF(w / 2, 1), track->mapToGlobal(QPointF(w / 2, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(fill, &move);
+    EXPECT_EQ(seeks(), QStringList({"mpv_command(seek,3600.000,absolute+keyframes)"}));
+    EXPECT_EQ(label->text(), "01:00:00");
+    EXPECT_EQ(fill->width(), w / 2);
+    Mpv().OnTimeChanged(&Mpv(), 1800000);
+    EXPECT_EQ(label->text(), "01:00:00");
+    QMouseEvent beyond(QEvent::MouseMove, QPointF(w + 50, 1), track->mapToGlobal(QPointF(w + 50, 1)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(fill, &beyond);
+    EXPECT_EQ(seeks().last(), "mpv_command(seek,7200.000,absolute+keyframes)");
+    EXPECT_EQ(label->text(), "02:00:00");
+
+    // The release seeks exactly; then the player's reports count again.
+    SendMouse(fill, QEvent::MouseButtonRelease, 3 * w / 4);
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=5400)");
+    EXPECT_EQ(label->text(), "01:30:00");
+    Mpv().OnTimeChanged(&Mpv(), 5401000);
+    EXPECT_EQ(label->text(), "01:30:01");
+    // A move without the button held is no drag.
+    fake.ClearCalls();
+    SendMouse(track, QEvent::MouseMove, 10);
+    EXPECT_TRUE(seeks().isEmpty());
 }
 
 TEST_F(Transport, NothingLoadedSeeksToZeroAndDrawsNoFill)
@@ -217,6 +285,7 @@ TEST_F(Transport, NothingLoadedSeeksToZeroAndDrawsNoFill)
     fake.ClearCalls();
     SendMouse(Find<QFrame>("Panel1"), QEvent::MouseButtonPress, 200);
     EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=0)");
+    SendMouse(Find<QFrame>("Panel1"), QEvent::MouseButtonRelease, 200);
     Mpv().OnTimeChanged(&Mpv(), 59999);
     EXPECT_EQ(Find<QFrame>("Panel2")->width(), 0);
     EXPECT_EQ(Find<QLabel>("CurTime")->text(), "00:00:59");

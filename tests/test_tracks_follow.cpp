@@ -1,0 +1,169 @@
+// The track menus tell the truth: check marks on the tracks libmpv plays, also the ones
+// it chose itself; a subtitle file added with "Load from file" listed and checked;
+// "None" turns subtitles off. Against the fake libmpv and against the real one.
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "formtest.h"
+#include "playlist/tracks.h"
+
+namespace {
+
+QMenu *MenuOf(TForm1 &form, const char *name)
+{
+    return form.findChild<QMenu *>(QString::fromLatin1(name));
+}
+
+// "caption" or "caption*" for a checked item, the visible items after the separator.
+QStringList Shown(QMenu *menu)
+{
+    QStringList shown;
+    bool afterSeparator = menu->objectName() != QLatin1String("MenuItem5");
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator()) {
+            afterSeparator = true;
+            continue;
+        }
+        if (afterSeparator && a->isVisible())
+            shown << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+    }
+    return shown;
+}
+
+std::string Text(const QStringList &list)
+{
+    return list.join(QStringLiteral(" | ")).toStdString();
+}
+
+struct TracksFollow : FormTest {
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        Form().show();
+    }
+};
+
+} // namespace
+
+TEST_F(TracksFollow, CheckMarksShowWhatLibmpvChoseAndTheMenusFollowItsList)
+{
+    for (const char *t : {"id=1;type=video;selected=1", "id=1;type=audio;lang=eng", "id=2;type=audio;title=Commentary;selected=1",
+                          "id=1;type=sub;title=English;lang=eng;selected=1", "id=2;type=sub;lang=ger"})
+        fake.AddTrack(t);
+    QMenu *subs = MenuOf(Form(), "MenuItem5");
+    QMenu *audio = MenuOf(Form(), "MenuItem6");
+    // Before the first item: "Load from file" alone.
+    EXPECT_EQ(Shown(subs), QStringList());
+
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    // Changes while the item opens wait for its file-loaded event.
+    fake.QueueInt64("track-list", 0);
+    Deliver();
+    EXPECT_TRUE(Shown(audio).isEmpty());
+    Loaded();
+    EXPECT_EQ(Shown(audio), QStringList({"eng", "Commentary*"}));
+    EXPECT_EQ(Shown(subs), QStringList({"None", "English*", "ger"}));
+
+    // libmpv's list grows (a file added by any route): the menu follows with its check marks.
+    fake.AddTrack("id=3;type=sub;title=extra.srt;selected=1");
+    fake.QueueInt64("track-list", 0);
+    Deliver();
+    EXPECT_EQ(Shown(subs), QStringList({"None", "English*", "ger", "extra.srt*"}));
+    EXPECT_EQ(TrackItemIndex(TrackItems(subs).at(2)), 5);
+
+    // "None" turns subtitles off and takes the check marks; a track item puts them back.
+    fake.ClearCalls();
+    Find<QAction>("MenuSubtitleNone")->trigger();
+    EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_command(set")), QStringList({"mpv_command(set,sid,no)"}));
+    EXPECT_EQ(Shown(subs), QStringList({"None*", "English", "ger", "extra.srt"}));
+    TrackItems(subs).at(1)->trigger();
+    EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_set_property(sid")), QStringList({"mpv_set_property(sid,int64=2)"}));
+    EXPECT_EQ(Shown(subs).first(), "None");
+}
+
+TEST_F(TracksFollow, LoadFromFileOffersSubtitlesFirstAndStartsWhereTheItemIs)
+{
+    QTemporaryDir media;
+    ASSERT_TRUE(media.isValid());
+    const QString clip = media.path() + QStringLiteral("/clip.mkv");
+    Form().PlayItem(clip);
+    Loaded();
+    prompts.OpenAnswers << media.path() + QStringLiteral("/clip.en.srt");
+    fake.ClearCalls();
+    Find<QAction>("MenuItem7")->trigger();
+    ASSERT_EQ(prompts.AskedRequests.size(), 1);
+    EXPECT_EQ(prompts.AskedRequests[0].Filter, "Subtitles|*.srt;*.ass;*.ssa;*.vtt;*.sub|All files|*");
+    EXPECT_EQ(prompts.AskedRequests[0].Folder, media.path());
+    EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_command(sub-add")),
+              QStringList({"mpv_command(sub-add," + media.path() + "/clip.en.srt)"}));
+
+    // With a web address playing, File > Open starts in the last folder used.
+    Form().PlayItem(QStringLiteral("http://host/live.m3u8"));
+    Find<QAction>("MenuItem2")->trigger();
+    ASSERT_EQ(prompts.AskedRequests.size(), 2);
+    EXPECT_EQ(prompts.AskedRequests[1].Folder, media.path());
+    EXPECT_TRUE(prompts.AskedRequests[1].Filter.isEmpty());
+}
+
+namespace {
+
+// The real libmpv, without picture or sound.
+struct TracksReal : ::testing::Test {
+    TScriptedPrompts prompts;
+    TAppForms forms;
+
+    void SetUp() override
+    {
+        if (Fixture(QStringLiteral("clip.mkv")).isEmpty() || Fixture(QStringLiteral("extra.srt")).isEmpty())
+            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        forms = CreateAppForms(
+            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+        forms.Form1->show();
+    }
+
+    QMenu *Menu(const char *name) { return MenuOf(*forms.Form1, name); }
+    bool WaitShown(const char *menu, const QStringList &want)
+    {
+        return WaitFor([&] { return Shown(Menu(menu)) == want; }, 10000);
+    }
+    QString SelectedSubtitle()
+    {
+        for (const TMPVPlayerTrackInfo &t : forms.Form1->Player()->TrackList())
+            if (t.TrackType == 2 && t.Selected)
+                return t.Title.isEmpty() ? t.Lang : t.Title;
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(TracksReal, TheAutoSelectedTrackIsCheckedAndAddedOrNoneFollow)
+{
+    forms.Form1->PlayItem(Fixture(QStringLiteral("clip.mkv")));
+    // libmpv picks the default-flagged first subtitle and audio track by itself.
+    EXPECT_TRUE(WaitShown("MenuItem5", {"None", "English*", "ger"})) << Text(Shown(Menu("MenuItem5")));
+    EXPECT_TRUE(WaitShown("MenuItem6", {"eng*", "Commentary"})) << Text(Shown(Menu("MenuItem6")));
+
+    prompts.OpenAnswers << Fixture(QStringLiteral("extra.srt"));
+    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem7"))->trigger();
+    // The added file is listed and, as libmpv selected it, checked.
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList shown = Shown(Menu("MenuItem5"));
+        return shown.size() == 4 && shown.last().endsWith('*');
+    }, 10000)) << Text(Shown(Menu("MenuItem5")));
+    const QStringList added = Shown(Menu("MenuItem5"));
+    EXPECT_EQ(added.mid(0, 3), QStringList({"None", "English", "ger"}));
+    EXPECT_TRUE(added.last().startsWith("extra")) << Text(added);
+
+    // "None" hides subtitles in libmpv itself.
+    forms.Form1->findChild<QAction *>(QStringLiteral("MenuSubtitleNone"))->trigger();
+    EXPECT_TRUE(WaitFor([&] { return SelectedSubtitle().isEmpty(); }, 10000));
+    EXPECT_EQ(forms.Form1->Player()->GetPropertyString("sid"), "no");
+    EXPECT_EQ(Shown(Menu("MenuItem5")).first(), "None*");
+
+    // Choosing a track by its item: libmpv plays it, the mark moves.
+    TrackItems(Menu("MenuItem5")).at(1)->trigger();
+    EXPECT_TRUE(WaitFor([&] { return SelectedSubtitle() == "ger"; }, 10000));
+    EXPECT_TRUE(WaitShown("MenuItem5", {"None", "English", "ger*", added.last().chopped(1)})) << Text(Shown(Menu("MenuItem5")));
+}
