@@ -83,21 +83,21 @@ TEST(KeyTable, ArrowsAndMActOnlyWithAFreeFocus)
         TKeyAction want;
     };
     const Case cases[] = {
-        {Qt::Key_Left, Qt::NoModifier, false, TKeyAction::SeekBack},
-        {Qt::Key_Right, Qt::ShiftModifier, false, TKeyAction::SeekForward},
-        {Qt::Key_Up, Qt::KeypadModifier, false, TKeyAction::VolumeUp},
-        {Qt::Key_Down, Qt::NoModifier, false, TKeyAction::VolumeDown},
-        {Qt::Key_M, Qt::NoModifier, false, TKeyAction::Mute},
+        {vk::Left, Qt::NoModifier, false, TKeyAction::SeekBack},
+        {vk::Right, Qt::ShiftModifier, false, TKeyAction::SeekForward},
+        {vk::Up, Qt::KeypadModifier, false, TKeyAction::VolumeUp},
+        {vk::Down, Qt::NoModifier, false, TKeyAction::VolumeDown},
+        {vk::M, Qt::NoModifier, false, TKeyAction::Mute},
         // A text box, list or slider keeps them.
-        {Qt::Key_Left, Qt::NoModifier, true, TKeyAction::None},
-        {Qt::Key_Up, Qt::NoModifier, true, TKeyAction::None},
-        {Qt::Key_M, Qt::NoModifier, true, TKeyAction::None},
+        {vk::Left, Qt::NoModifier, true, TKeyAction::None},
+        {vk::Up, Qt::NoModifier, true, TKeyAction::None},
+        {vk::M, Qt::NoModifier, true, TKeyAction::None},
         // Left to the system and the controls with Ctrl or Alt.
-        {Qt::Key_Right, Qt::ControlModifier, false, TKeyAction::None},
-        {Qt::Key_M, Qt::AltModifier, false, TKeyAction::None},
+        {vk::Right, Qt::ControlModifier, false, TKeyAction::None},
+        {vk::M, Qt::AltModifier, false, TKeyAction::None},
         // The older rows act whatever has the focus.
-        {Qt::Key_Space, Qt::NoModifier, true, TKeyAction::PlayPause},
-        {Qt::Key_F, Qt::NoModifier, true, TKeyAction::ToggleFullscreen},
+        {vk::Space, Qt::NoModifier, true, TKeyAction::PlayPause},
+        {vk::F, Qt::NoModifier, true, TKeyAction::ToggleFullscreen},
     };
     for (const Case &c : cases)
         EXPECT_EQ(KeyActionFor(c.key, c.mods, Qt::NoButton, c.focusTakesKeys), c.want)
