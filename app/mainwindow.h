@@ -110,6 +110,11 @@ private:
     void MenuItem2Click();
     void MenuItem4Click();
     void mpvFileLoaded();
+    // The row, the caption and FCurrentFile follow the playlist item libmpv plays
+    // (a folder given to it plays its first file).
+    void FollowPlayedFile();
+    // libmpv could not open the item: says why and shows the stopped state.
+    void ShowOpenFailure(const QString &item, const QString &reason);
     // Hands the player a link; a second line of it is the item's separate audio stream.
     void OpenLink(const QString &link);
 
@@ -212,6 +217,7 @@ private:
     void MenuItem38Click(); // Load Playlist
     void MenuItem39Click(); // Clear Playlist
     void mpvEndFile(qint32 reason);
+    int FFailedInRow = 0; // items that failed to open since the last one loaded
 
     // ---- Tracks and subtitles (mainwindow_tracks.cpp)
 public:
