@@ -7,14 +7,14 @@ import tempfile
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, screen_size, wait_until, xdotool
+from harness import Player, TITLE, fixture, screen_size, wait_until
 
 # What the toolkit, Xlib and the sanitizers write when something went wrong.
 TROUBLE = ("X Error", "XIO", "I/O error", "killTimer", "Timers cannot", "AddressSanitizer", "runtime error")
-FIRST_ROW_Y = 60  # centre of the grid's first row, below the menu bar and the header
+FIRST_ROW_Y = 53  # centre of the grid's first row, below the menu bar and the header
 ROW_HEIGHT = 30
-# Starts for the exit test. The exit fault showed in 3 of 4 runs, so this many runs
-# catch it all but surely without taking minutes.
+# Starts for the exit test. Before the fix 3 of 5 such runs died, so this many runs
+# catch a return of the fault all but surely without taking minutes.
 EXIT_RUNS = 6
 
 
