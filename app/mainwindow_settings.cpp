@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/windowmath.h"
 #include "dialogs/configdlg.h"
+#include "dialogs/moviedlg.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -39,6 +40,8 @@ void TForm1::LoadSettings()
         if (std::optional<TIniFile> loaded = LoadIniFile(FConfigFile))
             ini = std::move(*loaded);
     const TSettings s = ReadSettings(ini);
+    if (FDialogs.MovieDlg)
+        FDialogs.MovieDlg->Hosts = ReadMovieInfoHosts(ini);
 
     if (dlg) {
         TFontChoice font = dlg->SubtitleFont();
