@@ -83,10 +83,14 @@ TEST_F(OpeningReal, ItemThatCannotBeOpenedIsReportedAndTheNextStarts)
     const QString folder = MakeFolder(tmp, {{"a.mkv", "clip.mkv"}, {"b.mkv", "corrupt.mkv"}, {"c.mkv", "clip2.mkv"}});
     forms.Form1->PlayItem(folder);
     ASSERT_TRUE(WaitFor([this] { return Label("TotalTime") == "00:00:04"; }, 10000));
+    QStringList messages;
+    QObject::connect(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1")), &QStatusBar::messageChanged,
+                     [&messages](const QString &text) { messages << text; });
     // The broken item in the middle, started by hand after a longer one had loaded.
     forms.Form1->PlayItem(folder + QStringLiteral("/b.mkv"));
-    ASSERT_TRUE(WaitFor([this] { return StatusText().startsWith("Cannot play b.mkv: "); }, 10000));
-    EXPECT_GT(StatusText().size(), QStringLiteral("Cannot play b.mkv: ").size()); // libmpv's reason
+    ASSERT_TRUE(WaitFor([&messages] { return !messages.isEmpty(); }, 10000));
+    EXPECT_TRUE(messages.first().startsWith("Cannot play b.mkv: ")) << messages.first().toStdString();
+    EXPECT_GT(messages.first().size(), QStringLiteral("Cannot play b.mkv: ").size()); // libmpv's reason
     // It is passed over as at its end: the next item loads, the message goes.
     ASSERT_TRUE(WaitFor([this] { return forms.Form1->State().FCurrentFile.endsWith("/c.mkv") && !forms.Form1->State().FOpening; },
                         10000));
