@@ -31,7 +31,8 @@ def picture_shown(p):
 
 class Failures(unittest.TestCase):
     def assert_clean_exit(self, p, status):
-        out = p.output()
+        with open(os.path.join(p.dir, "player.log"), errors="replace") as f:
+            out = f.read()
         self.assertEqual(status, 0, out)
         for word in TROUBLE:
             self.assertNotIn(word, out)
