@@ -27,6 +27,17 @@ QString ItemCaption(const QString &item, bool isWeb)
     return name + QStringLiteral(" - ") + kProgramTitle;
 }
 
+QString CannotPlayMessage(const QString &item, const QString &reason)
+{
+    const QString name = IsWebItem(item) ? item : item.mid(item.lastIndexOf(QLatin1Char('/')) + 1);
+    return QStringLiteral("Cannot play %1: %2").arg(name, reason);
+}
+
+bool RoundHasFailed(int failedInRow, int itemCount, int loopMode)
+{
+    return failedInRow >= (loopMode == 1 ? 1 : itemCount);
+}
+
 TPasteAction ClassifyPaste(const QString &text, const std::function<bool(const QString &)> &fileExists)
 {
     if (text.contains(VideoSiteHost))

@@ -11,6 +11,12 @@ bool IsVideoSitePage(const QString &item);
 
 // "clip.mkv - <program>" for a file, "Web Playback - <program>" for a web address.
 QString ItemCaption(const QString &item, bool isWeb);
+// "Cannot play clip.mkv: <reason>": a file by its name, a web address in full.
+QString CannotPlayMessage(const QString &item, const QString &reason);
+// After the item being opened failed, with failedInRow items failed since the last one
+// that loaded: true when a whole round of the playlist has failed (in loop mode 1 the
+// round is the one item), so advancing again would only fail again.
+bool RoundHasFailed(int failedInRow, int itemCount, int loopMode);
 
 enum class TPasteAction { None, VideoSiteDialog, WebDialog, PlayFile };
 // The first matching case: video-site text, any text with "http", an existing file.

@@ -6,6 +6,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::ReserveStandardDescriptors();
     platform::PrepareApplication();
     TQtPrompts prompts;
     TApplication app(argc, argv, prompts);

@@ -245,6 +245,10 @@ void TForm1::FormShow()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose();
+    // Closing destroys the window's native windows; libmpv's video output lives in
+    // one of them and must be gone first, or it draws into (and unmaps) windows
+    // that no longer exist.
+    mpv->Uninitialize();
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit Closed();

@@ -118,6 +118,11 @@ private:
     void MenuItem2Click();
     void MenuItem4Click();
     void mpvFileLoaded();
+    // The row, the caption and FCurrentFile follow the playlist item libmpv plays
+    // (a folder given to it plays its first file).
+    void FollowPlayedFile();
+    // libmpv could not open the item: says why and shows the stopped state.
+    void ShowOpenFailure(const QString &item, const QString &reason);
     // Hands the player a link; a second line of it is the item's separate audio stream.
     void OpenLink(const QString &link, qint32 startMs);
     // The open-file dialog, started in the playing item's folder or the last folder used.
@@ -244,6 +249,7 @@ private:
         QPoint At;
     };
     std::optional<TGridPress> FGridPress; // a press on an item row not yet let go or dragged
+    int FFailedInRow = 0; // items that failed to open since the last one loaded
 
     // ---- Tracks and subtitles (mainwindow_tracks.cpp)
 public:

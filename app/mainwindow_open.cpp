@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStatusBar>
 
 #include "app/itemrules.h"
 #include "app/timetext.h"
 #include "net/ytdlp.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
+#include "playlist/playlistmodel.h"
 #include "playlist/tracks.h"
 #include "ui_mainwindow.h"
 
@@ -27,6 +29,7 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
     const bool wasWeb = FIsWeb;
 
     FOpening = true;
+    FFailedInRow = 0;
     FIsWeb = IsWebItem(item);
     QString link = resolvedLink;
     if (link.isEmpty() && IsVideoSitePage(item)) {
@@ -68,6 +71,32 @@ void TForm1::OpenLink(const QString &link, qint32 startMs)
     mpv->OpenMedia(streams.Media, startMs, streams.Audio);
 }
 
+void TForm1::FollowPlayedFile()
+{
+    const QString played = mpv->GetPropertyString("path");
+    if (played.isEmpty() || played == FCurrentFile)
+        return;
+    // A stream link or anything else the playlist does not hold leaves all as it is.
+    const int i = FPlaylist->IndexOf(played);
+    if (i < 0)
+        return;
+    FCurrentFile = FPlaylist->Item(i);
+    SelectPlaylistRow(i);
+    setWindowTitle(ItemCaption(FCurrentFile, FIsWeb));
+}
+
+void TForm1::ShowOpenFailure(const QString &item, const QString &reason)
+{
+    FOpening = false;
+    ui->StatusBar1->showMessage(CannotPlayMessage(item, reason));
+    FPlaying = false;
+    UpdatePlayButtons();
+    FDuration = 0;
+    ui->TotalTime->setText(TimeText(0));
+    ui->CurTime->setText(TimeText(0));
+    ui->Panel2->resize(0, ui->Panel2->height());
+}
+
 void TForm1::MenuItem2Click()
 {
     const QString file = AskOpenFileWhereTheUserIs(TFileDialogRequest{});
@@ -94,6 +123,10 @@ void TForm1::mpvFileLoaded()
     FPlaying = true;
     UpdatePlayButtons();
     FOpening = false;
+    FFailedInRow = 0;
+    if (ui->StatusBar1->currentMessage().startsWith(QLatin1String("Cannot play ")))
+        ui->StatusBar1->clearMessage();
+    FollowPlayedFile();
     // The duration as the window keeps it: the low 32 bits, signed.
     FDuration = static_cast<qint32>(mpv->GetDurationMs());
     ui->TotalTime->setText(TimeText(FDuration));

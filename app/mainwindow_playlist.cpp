@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/itemrules.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistfile.h"
@@ -261,17 +262,23 @@ void TForm1::MenuItem39Click()
 
 void TForm1::mpvEndFile(qint32)
 {
-    // Swallows the end of an item being replaced, and every end until the next load.
-    if (FOpening)
-        return;
     QString ended = FCurrentFile;
-    // A folder given to the player plays the first file of it; advance from that file,
-    // not from the folder, or the first file would play twice.
-    if (FPlaylist->IndexOf(ended) < 0 && IsFolder(ended)) {
-        const QString played = mpv->GetPropertyString("path");
-        if (!played.isEmpty())
-            ended = played;
+    if (const QString failure = mpv->OpenFailure(); !failure.isEmpty()) {
+        // Nothing will load, so nothing else would ever clear FOpening: the item is
+        // reported and the playlist moves on as at its end, one round at most.
+        const QString failed = mpv->EndedFile();
+        if (FPlaylist->IndexOf(failed) >= 0)
+            ended = failed; // a file of a folder given to libmpv
+        ShowOpenFailure(failed.isEmpty() ? FCurrentFile : failed, failure);
+        if (RoundHasFailed(++FFailedInRow, FPlaylist->Count(), FLoopMode))
+            return;
+    } else if (FOpening) {
+        // Swallows the end of an item being replaced, and every end until the next load.
+        return;
     }
-    if (const std::optional<QString> next = ItemAfterEnd(*FPlaylist, ended, FLoopMode))
+    if (const std::optional<QString> next = ItemAfterEnd(*FPlaylist, ended, FLoopMode)) {
+        const int failedInRow = FFailedInRow;
         PlayItem(*next);
+        FFailedInRow = failedInRow;
+    }
 }

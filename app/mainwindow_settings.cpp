@@ -6,6 +6,7 @@
 
 #include "app/inifile.h"
 #include "app/settings.h"
+#include "app/windowmath.h"
 #include "dialogs/configdlg.h"
 #include "dialogs/moviedlg.h"
 #include "platform/platform.h"
@@ -52,9 +53,16 @@ void TForm1::LoadSettings()
         // The client area's bounds, as they are written. A position given to move() means
         // the frame once the frame is known and the client area before, so it would creep
         // by the frame's size from run to run on some platforms.
-        setGeometry(s.Left, s.Top, s.Width, s.Height);
+        const TSettings d;
+        const TWindowBounds b = UsableWindowBounds({s.Left, s.Top, s.Width, s.Height},
+                                                   {d.Left, d.Top, d.Width, d.Height},
+                                                   platform::AvailableScreenAreas());
+        setGeometry(b.Left, b.Top, b.Width, b.Height);
+        // Once the first showing is over: switched while the window is being shown,
+        // the window system recreates the main window without the video panel's own
+        // native window, whose id libmpv is then given.
         if (s.Fullscreen)
-            EnterFullscreen();
+            QMetaObject::invokeMethod(this, [this] { EnterFullscreen(); }, Qt::QueuedConnection);
         if (dlg)
             dlg->ui->CheckBox2->setChecked(s.Fullscreen);
     }

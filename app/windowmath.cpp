@@ -41,6 +41,28 @@ TWindowPlacement CentreWindow(int screenWidth, int workAreaHeight, int width, in
     return {(screenWidth - width) / 2, (workAreaHeight - height) / 2, width, height};
 }
 
+TWindowBounds UsableWindowBounds(const TWindowBounds &saved, const TWindowBounds &defaults,
+                                 const QList<QRect> &screens)
+{
+    TWindowBounds b = saved;
+    const auto fitsOn = [&b](const QRect &s) { return b.Width <= s.width() && b.Height <= s.height(); };
+    if (b.Width < 1 || b.Height < 1 || std::none_of(screens.begin(), screens.end(), fitsOn)) {
+        b.Width = defaults.Width;
+        b.Height = defaults.Height;
+    }
+    // In 64 bits: a saved edge plus a size may lie beyond the int range.
+    const auto overlaps = [&b](const QRect &s) {
+        const qint64 left = b.Left, top = b.Top;
+        return left < qint64(s.x()) + s.width() && left + b.Width > s.x() && top < qint64(s.y()) + s.height() &&
+               top + b.Height > s.y();
+    };
+    if (std::none_of(screens.begin(), screens.end(), overlaps)) {
+        b.Left = defaults.Left;
+        b.Top = defaults.Top;
+    }
+    return b;
+}
+
 bool ShowPanelAtPointer(int windowHeight, int panelHeight, int pointerY)
 {
     return windowHeight - panelHeight < pointerY;

@@ -2,6 +2,8 @@
 // Window geometry of the main window as plain arithmetic: the control panel's
 // layout on resize, the fit-to-video placement and the fullscreen panel rule.
 // Heights here are client heights without the menu bar unless a name says otherwise.
+#include <QList>
+#include <QRect>
 #include <QtGlobal>
 
 struct TControlPanelSizes {
@@ -56,6 +58,21 @@ TWindowPlacement CentreWindow(int screenWidth, int workAreaHeight, int width, in
 
 // Outer height wanted -> client height without the menu bar.
 int ClientHeightFor(int outerHeight, int captionHeight, int menuBarHeight);
+
+// Window bounds as config.ini stores them (client area), any integers at all.
+struct TWindowBounds {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TWindowBounds &) const = default;
+};
+
+// Saved bounds checked against the screens' available areas: a size that is not
+// positive or larger than every screen takes the default size, and a position that
+// puts the window entirely off every screen takes the default position.
+TWindowBounds UsableWindowBounds(const TWindowBounds &saved, const TWindowBounds &defaults,
+                                 const QList<QRect> &screens);
 
 // In fullscreen the control panel shows while the pointer is over its strip at the bottom.
 bool ShowPanelAtPointer(int windowHeight, int panelHeight, int pointerY);

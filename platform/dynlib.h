@@ -13,5 +13,8 @@ LibraryHandle LoadLibraryFile(const QString &path);
 void *LookupSymbol(LibraryHandle lib, const char *name);
 // True when the platform reports the library released.
 bool ReleaseLibrary(LibraryHandle lib);
+// Keeps a loaded library mapped until the process ends, whatever is released later:
+// for a library whose threads (or those of libraries it loaded) may outlive its use.
+void KeepLoaded(LibraryHandle lib);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/dynlib.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace platform {
 
@@ -18,6 +19,17 @@ void *LookupSymbol(LibraryHandle lib, const char *name)
 bool ReleaseLibrary(LibraryHandle lib)
 {
     return lib && dlclose(lib) == 0;
+}
+
+void KeepLoaded(LibraryHandle lib)
+{
+    link_map *map = nullptr;
+    if (!lib || dlinfo(lib, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return;
+    // Opening it again with "no delete" marks the loaded object itself; the extra
+    // reference can go at once.
+    if (void *again = dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        dlclose(again);
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 // The small platform layer: everything that differs between the Linux and the
 // Windows build sits behind these functions, one implementation file per platform.
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,11 @@ namespace platform {
 // libmpv's file name; the loader's normal search finds it.
 inline constexpr char kDefaultMPVLibrary[] = "libmpv.so.2";
 
+// Must run first in main: standard input, output and error stay open (on /dev/null
+// when the program was started without them), so that no connection the program or a
+// library opens later can be given one of those numbers and be closed by code that
+// closes a standard descriptor.
+void ReserveStandardDescriptors();
 // Must run before the QApplication exists (picks a platform plugin that can embed).
 void PrepareApplication();
 // Must run right after the QApplication exists: libmpv needs the "C" numeric locale.
@@ -38,6 +45,8 @@ struct ScreenMetrics {
     double LogicalDpi = 96; // pixels per inch as the desktop reports them
 };
 ScreenMetrics GetScreenMetrics();
+// Every screen's area without panels, in desktop coordinates.
+QList<QRect> AvailableScreenAreas();
 
 // Opens a folder or web address with the desktop's default handler.
 bool OpenAddress(const QString &address);

@@ -14,9 +14,25 @@
 #include <clocale>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
+
+void ReserveStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1)
+            continue;
+        // The lowest free number is taken, which is fd itself.
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened != -1 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
 
 void PrepareApplication()
 {
@@ -55,13 +71,21 @@ QString ConfigFilePath()
 
 QStringList PlayerOptions()
 {
-    return {
+    QStringList options{
         // Without a usable GPU libmpv's own probe would open a separate window.
         QStringLiteral("vo=gpu,xv,x11"),
         QStringLiteral("input-default-bindings=no"),
         QStringLiteral("input-vo-keyboard=no"),
         QStringLiteral("input-cursor=no"),
     };
+    // Only the window system's own GPU contexts. libmpv's automatic probe goes on to
+    // the console (DRM) and Vulkan contexts, and the DRM one in libmpv 0.35 closes
+    // descriptor 0 when it fails: that closed our stdin, and later one of libmpv's
+    // own X connections that had been given number 0. A libmpv that takes one
+    // name only gets the first (the player falls back).
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        options << QStringLiteral("gpu-context=x11egl,x11");
+    return options;
 }
 
 QPoint PointerPosition()
@@ -83,6 +107,14 @@ ScreenMetrics GetScreenMetrics()
         m.LogicalDpi = screen->logicalDotsPerInch();
     }
     return m;
+}
+
+QList<QRect> AvailableScreenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
 }
 
 bool OpenAddress(const QString &address)

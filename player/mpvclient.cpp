@@ -1,5 +1,6 @@
 #include "player/mpvclient.h"
 
+#include "platform/dynlib.h"
 #include "platform/platform.h"
 
 const char *const DefaultMPVLibraryName = platform::kDefaultMPVLibrary;
@@ -57,6 +58,16 @@ bool IsClientLibraryLoaded()
     return MPVClient.Handle != nullptr;
 }
 
+TMPVHandle CreateHandle()
+{
+    if (!MPVClient.mpv_create || !MPVClient.mpv_terminate_destroy)
+        return {};
+    TMPVHandle handle(MPVClient.mpv_create(), TMPVHandleRelease{MPVClient.mpv_terminate_destroy});
+    if (handle)
+        platform::KeepLoaded(MPVClient.Handle);
+    return handle;
+}
+
 int ProbeEngine(const QString &path)
 {
     if (IsClientLibraryLoaded())
@@ -66,10 +77,9 @@ int ProbeEngine(const QString &path)
 
     int result = 0;
     // The probe loaded the library, so it always unloads it again, whatever the outcome.
-    if (mpv_handle *handle = MPVClient.mpv_create()) {
-        if (MPVClient.mpv_initialize(handle) != 0)
+    if (TMPVHandle handle = CreateHandle()) {
+        if (MPVClient.mpv_initialize(handle.get()) != 0)
             result = MPV_ERROR_UNINITIALIZED;
-        MPVClient.mpv_terminate_destroy(handle);
     } else {
         result = MPV_ERROR_UNSUPPORTED;
     }

@@ -3,6 +3,8 @@
 // render), each filled by name from its own load of the same library file.
 #include <QString>
 
+#include <memory>
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
@@ -85,6 +87,25 @@ struct TMPVRenderTable {
 // The process-wide tables. Filled and cleared on the user-interface thread only.
 extern TMPVClientTable MPVClient;
 extern TMPVRenderTable MPVRender;
+
+// Owns one libmpv handle. Releasing it is mpv_terminate_destroy (taken from the table
+// when the handle was made), which stops the core with its output and joins its
+// threads; whatever depends on the handle must be gone before.
+struct TMPVHandleRelease {
+    decltype(&::mpv_terminate_destroy) Destroy = nullptr;
+    void operator()(mpv_handle *handle) const
+    {
+        if (Destroy)
+            Destroy(handle);
+    }
+};
+using TMPVHandle = std::unique_ptr<mpv_handle, TMPVHandleRelease>;
+
+// A new handle of the loaded client library; empty when there is no library or
+// mpv_create fails. From the first handle on, the library stays mapped until the
+// process ends: threads it started (and those of the libraries it loaded, such as
+// the graphics drivers) may still run after the handle is gone.
+TMPVHandle CreateHandle();
 
 int LoadClientLibrary(const QString &path);
 void UnloadClientLibrary();

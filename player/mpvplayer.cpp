@@ -150,13 +150,6 @@ bool TMPVPlayer::LoadEngine()
     return FLastError == 0;
 }
 
-void TMPVPlayer::DestroyHandle()
-{
-    if (FMPVHandle && MPVClient.mpv_terminate_destroy)
-        MPVClient.mpv_terminate_destroy(FMPVHandle);
-    FMPVHandle = nullptr;
-}
-
 bool TMPVPlayer::Initialize()
 {
     if (FInitialized)
@@ -164,7 +157,7 @@ bool TMPVPlayer::Initialize()
     if (!IsClientLibraryLoaded())
         return false;
 
-    FMPVHandle = MPVClient.mpv_create();
+    FMPVHandle = CreateHandle();
     if (!FMPVHandle) {
         FLastError = MPV_ERROR_UNSUPPORTED;
         UnloadClientLibrary();
@@ -178,36 +171,43 @@ bool TMPVPlayer::Initialize()
         options << QStringLiteral("sub=no");
     if (!KeepAspect)
         options << QStringLiteral("no-keepaspect");
-    for (const QString &option : options)
+    for (const QString &option : options) {
         SetOption(option);
+        // An older libmpv takes one name where a newer one takes a list of
+        // alternatives: it gets the first.
+        const int comma = option.indexOf(QLatin1Char(','), option.indexOf(QLatin1Char('=')));
+        const bool refused = FLastError == MPV_ERROR_OPTION_FORMAT || FLastError == MPV_ERROR_OPTION_ERROR;
+        if (refused && option.contains(QLatin1Char('=')) && comma > 0)
+            SetOption(option.left(comma));
+    }
 
     if (FRendererMode == rmEmbedding) {
         int64_t wid = static_cast<int64_t>(winId());
-        FLastError = MPVClient.mpv_set_option(FMPVHandle, "wid", MPV_FORMAT_INT64, &wid);
+        FLastError = MPVClient.mpv_set_option(FMPVHandle.get(), "wid", MPV_FORMAT_INT64, &wid);
         if (FLastError != 0) {
-            DestroyHandle();
+            FMPVHandle.reset();
             return false;
         }
     }
 
-    MPVClient.mpv_observe_property(FMPVHandle, 0, "eof-reached", MPV_FORMAT_FLAG);
-    MPVClient.mpv_observe_property(FMPVHandle, 0, "cache-buffering-state", MPV_FORMAT_INT64);
+    MPVClient.mpv_observe_property(FMPVHandle.get(), 0, "eof-reached", MPV_FORMAT_FLAG);
+    MPVClient.mpv_observe_property(FMPVHandle.get(), 0, "cache-buffering-state", MPV_FORMAT_INT64);
     // The track list and the selected tracks change at load, by libmpv's own choice
     // and by added files; the host's menus follow them.
     for (const char *name : {"track-list", "aid", "sid"})
-        MPVClient.mpv_observe_property(FMPVHandle, 0, name, MPV_FORMAT_NONE);
+        MPVClient.mpv_observe_property(FMPVHandle.get(), 0, name, MPV_FORMAT_NONE);
 
-    FLastError = MPVClient.mpv_initialize(FMPVHandle);
+    FLastError = MPVClient.mpv_initialize(FMPVHandle.get());
     if (FLastError != 0) {
-        DestroyHandle();
+        FMPVHandle.reset();
         return false;
     }
 
-    FLastError = MPVClient.mpv_request_log_messages(FMPVHandle, LogLevelText(LogLevel));
+    FLastError = MPVClient.mpv_request_log_messages(FMPVHandle.get(), LogLevelText(LogLevel));
 
     FThreadEvent = std::make_unique<TMPVPlayerThreadEvent>(false);
     FThreadEvent->OnEvent = [this](QObject *sender) { HandleEvents(sender); };
-    MPVClient.mpv_set_wakeup_callback(FMPVHandle, &TMPVPlayer::WakeupCallback, this);
+    MPVClient.mpv_set_wakeup_callback(FMPVHandle.get(), &TMPVPlayer::WakeupCallback, this);
 
     FInitialized = true;
     return true;
@@ -220,13 +220,20 @@ void TMPVPlayer::Uninitialize()
     Command({QStringLiteral("stop")});
     FTimer.stop();
     FLastTimePos = -1;
-    if (MPVClient.mpv_set_wakeup_callback && FMPVHandle)
-        MPVClient.mpv_set_wakeup_callback(FMPVHandle, nullptr, this);
+    // Dependants first, in this order: no wake-up can reach the notifier once the
+    // callback is cleared (libmpv holds its lock while calling it), and the
+    // notifier's thread ends before the handle goes. The core, with its video
+    // output, goes while the panel's window still exists.
+    if (CanCall(MPVClient.mpv_set_wakeup_callback))
+        MPVClient.mpv_set_wakeup_callback(FMPVHandle.get(), nullptr, this);
     if (FThreadEvent) {
         FThreadEvent->OnEvent = nullptr;
         FThreadEvent.reset();
     }
-    DestroyHandle();
+    FMPVHandle.reset();
+    FAwaitingStart = false;
+    FStartedEntry = -1;
+    FStartedLoaded = false;
     FTrackList.clear();
     FFileName.clear();
     FInitialized = false;
@@ -243,19 +250,19 @@ void TMPVPlayer::WakeupCallback(void *context)
 
 void TMPVPlayer::SetOption(const QString &text)
 {
-    if (!MPVClient.mpv_set_option_string || !FMPVHandle || text.isEmpty())
+    if (!CanCall(MPVClient.mpv_set_option_string) || text.isEmpty())
         return;
     const int eq = text.indexOf(QLatin1Char('='));
     const QByteArray name = (eq < 0 ? text : text.left(eq)).toUtf8();
     const QByteArray value = eq < 0 ? QByteArray() : text.mid(eq + 1).toUtf8();
-    FLastError = MPVClient.mpv_set_option_string(FMPVHandle, name.constData(), value.constData());
+    FLastError = MPVClient.mpv_set_option_string(FMPVHandle.get(), name.constData(), value.constData());
 }
 
 qint32 TMPVPlayer::Command(const QVector<TMPVCommandArg> &args, qint64 replyId)
 {
     if (args.isEmpty())
         return MPV_ERROR_INVALID_PARAMETER;
-    if (!FInitialized || !MPVClient.mpv_command || !FMPVHandle) {
+    if (!FInitialized || !CanCall(MPVClient.mpv_command) || !MPVClient.mpv_command_async) {
         FLastError = MPV_ERROR_UNINITIALIZED;
         return FLastError;
     }
@@ -274,9 +281,9 @@ qint32 TMPVPlayer::Command(const QVector<TMPVCommandArg> &args, qint64 replyId)
         argv.push_back(t.constData());
     argv.push_back(nullptr);
     if (replyId <= 0)
-        FLastError = MPVClient.mpv_command(FMPVHandle, argv.data());
+        FLastError = MPVClient.mpv_command(FMPVHandle.get(), argv.data());
     else
-        FLastError = MPVClient.mpv_command_async(FMPVHandle, static_cast<uint64_t>(replyId), argv.data());
+        FLastError = MPVClient.mpv_command_async(FMPVHandle.get(), static_cast<uint64_t>(replyId), argv.data());
     return FLastError;
 }
 
@@ -286,6 +293,10 @@ template <typename T>
 T ReadProperty(mpv_handle *h, const char *name, mpv_format format, qint64 replyId, qint32 &lastError)
 {
     T value{};
+    if (!h || !MPVClient.mpv_get_property || !MPVClient.mpv_get_property_async) {
+        lastError = MPV_ERROR_UNINITIALIZED;
+        return value;
+    }
     if (replyId <= 0) {
         lastError = MPVClient.mpv_get_property(h, name, format, &value);
         if (lastError != 0)
@@ -299,6 +310,10 @@ T ReadProperty(mpv_handle *h, const char *name, mpv_format format, qint64 replyI
 template <typename T>
 void WriteProperty(mpv_handle *h, const char *name, mpv_format format, T value, qint64 replyId, qint32 &lastError)
 {
+    if (!h || !MPVClient.mpv_set_property || !MPVClient.mpv_set_property_async) {
+        lastError = MPV_ERROR_UNINITIALIZED;
+        return;
+    }
     if (replyId <= 0)
         lastError = MPVClient.mpv_set_property(h, name, format, &value);
     else
@@ -311,39 +326,39 @@ bool TMPVPlayer::GetFlagProperty(const char *name, qint64 replyId)
 {
     if (!FInitialized)
         return false;
-    return ReadProperty<int>(FMPVHandle, name, MPV_FORMAT_FLAG, replyId, FLastError) == 1;
+    return ReadProperty<int>(FMPVHandle.get(), name, MPV_FORMAT_FLAG, replyId, FLastError) == 1;
 }
 
 void TMPVPlayer::SetFlagProperty(const char *name, bool value, qint64 replyId)
 {
     if (FInitialized)
-        WriteProperty<int>(FMPVHandle, name, MPV_FORMAT_FLAG, value ? 1 : 0, replyId, FLastError);
+        WriteProperty<int>(FMPVHandle.get(), name, MPV_FORMAT_FLAG, value ? 1 : 0, replyId, FLastError);
 }
 
 double TMPVPlayer::GetDoubleProperty(const char *name, qint64 replyId)
 {
     if (!FInitialized)
         return 0.0;
-    return ReadProperty<double>(FMPVHandle, name, MPV_FORMAT_DOUBLE, replyId, FLastError);
+    return ReadProperty<double>(FMPVHandle.get(), name, MPV_FORMAT_DOUBLE, replyId, FLastError);
 }
 
 void TMPVPlayer::SetDoubleProperty(const char *name, double value, qint64 replyId)
 {
     if (FInitialized)
-        WriteProperty<double>(FMPVHandle, name, MPV_FORMAT_DOUBLE, value, replyId, FLastError);
+        WriteProperty<double>(FMPVHandle.get(), name, MPV_FORMAT_DOUBLE, value, replyId, FLastError);
 }
 
 qint64 TMPVPlayer::GetInt64Property(const char *name, qint64 replyId)
 {
     if (!FInitialized)
         return 0;
-    return ReadProperty<int64_t>(FMPVHandle, name, MPV_FORMAT_INT64, replyId, FLastError);
+    return ReadProperty<int64_t>(FMPVHandle.get(), name, MPV_FORMAT_INT64, replyId, FLastError);
 }
 
 void TMPVPlayer::SetInt64Property(const char *name, qint64 value, qint64 replyId)
 {
     if (FInitialized)
-        WriteProperty<int64_t>(FMPVHandle, name, MPV_FORMAT_INT64, value, replyId, FLastError);
+        WriteProperty<int64_t>(FMPVHandle.get(), name, MPV_FORMAT_INT64, value, replyId, FLastError);
 }
 
 void TMPVPlayer::OpenMedia(const QString &path, qint32 startMs, const QString &audioFile)
@@ -353,15 +368,17 @@ void TMPVPlayer::OpenMedia(const QString &path, qint32 startMs, const QString &a
         return;
     FStartPosition = startMs;
     FFileName = path;
-    if (audioFile.isEmpty())
-        Command({QStringLiteral("loadfile"), FFileName});
-    else
+    if (audioFile.isEmpty()) {
+        if (Command({QStringLiteral("loadfile"), FFileName}) == 0)
+            FAwaitingStart = true;
+    } else {
         LoadFileWithAudio(FFileName, audioFile);
+    }
 }
 
 void TMPVPlayer::LoadFileWithAudio(const QString &path, const QString &audioFile)
 {
-    if (!MPVClient.mpv_command_node) {
+    if (!CanCall(MPVClient.mpv_command_node)) {
         FLastError = MPV_ERROR_UNINITIALIZED;
         return;
     }
@@ -389,7 +406,9 @@ void TMPVPlayer::LoadFileWithAudio(const QString &path, const QString &audioFile
     mpv_node command{};
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &list;
-    FLastError = MPVClient.mpv_command_node(FMPVHandle, &command, nullptr);
+    FLastError = MPVClient.mpv_command_node(FMPVHandle.get(), &command, nullptr);
+    if (FLastError == 0)
+        FAwaitingStart = true;
 }
 
 void TMPVPlayer::SetPause(bool value)
@@ -537,9 +556,9 @@ void TMPVPlayer::HandleEvents(QObject *sender)
 {
     for (;;) {
         // A handler may have stopped the player (destructor, shutdown): stop draining then.
-        if (!FMPVHandle || !MPVClient.mpv_wait_event)
+        if (!CanCall(MPVClient.mpv_wait_event))
             return;
-        mpv_event *event = MPVClient.mpv_wait_event(FMPVHandle, 0);
+        mpv_event *event = MPVClient.mpv_wait_event(FMPVHandle.get(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             return;
         const auto replyId = static_cast<qint32>(event->reply_userdata & 0xFFFFFFFFu);
@@ -566,18 +585,20 @@ void TMPVPlayer::HandleEvents(QObject *sender)
             if (OnCommandReplyEvent)
                 OnCommandReplyEvent(sender, replyId, event->error, static_cast<mpv_event_command *>(event->data));
             break;
-        case MPV_EVENT_START_FILE:
+        case MPV_EVENT_START_FILE: {
+            const auto *start = static_cast<mpv_event_start_file *>(event->data);
+            FAwaitingStart = false;
+            FStartedEntry = start ? start->playlist_entry_id : 0;
+            FStartedLoaded = false;
             if (OnStartFile)
                 OnStartFile(sender);
             break;
-        case MPV_EVENT_END_FILE: {
-            const auto *end = static_cast<mpv_event_end_file *>(event->data);
-            const qint32 reason = end ? static_cast<qint32>(end->reason) : 0;
-            if (OnEndFile)
-                OnEndFile(sender, reason);
-            break;
         }
+        case MPV_EVENT_END_FILE:
+            EndFile(sender, static_cast<mpv_event_end_file *>(event->data));
+            break;
         case MPV_EVENT_FILE_LOADED:
+            FStartedLoaded = true;
             FTimer.start();
             FLastTimePos = -1;
             if (FStartPosition > 0) {
@@ -628,6 +649,55 @@ void TMPVPlayer::HandleEvents(QObject *sender)
     }
 }
 
+void TMPVPlayer::EndFile(QObject *sender, const mpv_event_end_file *end)
+{
+    const qint32 reason = end ? static_cast<qint32>(end->reason) : 0;
+    // Only an error of the entry started last, before it loaded, with no newer
+    // loadfile sent since, is the failure of the item being opened; an older
+    // item's end can still be queued behind a new open.
+    if (end && end->reason == MPV_END_FILE_REASON_ERROR && !FAwaitingStart && !FStartedLoaded &&
+        end->playlist_entry_id == FStartedEntry && MPVClient.mpv_error_string) {
+        const char *text = MPVClient.mpv_error_string(end->error);
+        FOpenFailure = QString::fromUtf8(text && *text ? text : "error");
+    }
+    FEndedFile = end ? PlaylistEntryFile(end->playlist_entry_id) : QString();
+    if (OnEndFile)
+        OnEndFile(sender, reason);
+    FOpenFailure.clear();
+    FEndedFile.clear();
+}
+
+QString TMPVPlayer::PlaylistEntryFile(int64_t entryId)
+{
+    if (!CanCall(MPVClient.mpv_get_property) || !MPVClient.mpv_free_node_contents)
+        return {};
+    mpv_node node{};
+    if (MPVClient.mpv_get_property(FMPVHandle.get(), "playlist", MPV_FORMAT_NODE, &node) != 0)
+        return {};
+    QString file;
+    if (node.format == MPV_FORMAT_NODE_ARRAY && node.u.list) {
+        for (int i = 0; i < node.u.list->num && file.isEmpty(); ++i) {
+            const mpv_node &entry = node.u.list->values[i];
+            if (entry.format != MPV_FORMAT_NODE_MAP || !entry.u.list)
+                continue;
+            QString name;
+            bool match = false;
+            for (int k = 0; k < entry.u.list->num; ++k) {
+                const QByteArray key(entry.u.list->keys[k]);
+                const mpv_node &v = entry.u.list->values[k];
+                if (key == "filename" && v.format == MPV_FORMAT_STRING && v.u.string)
+                    name = QString::fromUtf8(v.u.string);
+                else if (key == "id" && v.format == MPV_FORMAT_INT64)
+                    match = v.u.int64 == entryId;
+            }
+            if (match)
+                file = name;
+        }
+    }
+    MPVClient.mpv_free_node_contents(&node);
+    return file;
+}
+
 void TMPVPlayer::TimerTick()
 {
     FTimer.stop();
@@ -645,10 +715,10 @@ void TMPVPlayer::TimerTick()
 
 void TMPVPlayer::RefreshTrackList()
 {
-    if (!MPVClient.mpv_get_property || !FMPVHandle)
+    if (!CanCall(MPVClient.mpv_get_property) || !MPVClient.mpv_free_node_contents)
         return;
     mpv_node node{};
-    FLastError = MPVClient.mpv_get_property(FMPVHandle, "track-list", MPV_FORMAT_NODE, &node);
+    FLastError = MPVClient.mpv_get_property(FMPVHandle.get(), "track-list", MPV_FORMAT_NODE, &node);
     if (FLastError != 0)
         return;
     TMPVPlayerTrackList list;
@@ -747,10 +817,10 @@ double TMPVPlayer::GetFps() { return GetDoubleProperty("container-fps"); }
 
 QString TMPVPlayer::GetPropertyString(const char *name)
 {
-    if (!FInitialized)
+    if (!FInitialized || !CanCall(MPVClient.mpv_get_property) || !MPVClient.mpv_free)
         return {};
     char *text = nullptr;
-    if (MPVClient.mpv_get_property(FMPVHandle, name, MPV_FORMAT_STRING, &text) != 0 || !text)
+    if (MPVClient.mpv_get_property(FMPVHandle.get(), name, MPV_FORMAT_STRING, &text) != 0 || !text)
         return {};
     const QString result = QString::fromUtf8(text);
     MPVClient.mpv_free(text);

@@ -13,6 +13,8 @@
 
 #include <mpv/client.h>
 
+#include "player/mpvclient.h"
+
 class QMenu;
 class TMPVPlayerThreadEvent;
 
@@ -108,6 +110,11 @@ public:
     bool IsInitialized() const { return FInitialized; }
     qint32 LastError() const { return FLastError; }
     const QString &FileName() const { return FFileName; }
+    // While OnEndFile runs: libmpv's reason when the item it was opening ended with an
+    // error before it loaded; empty for every other end.
+    const QString &OpenFailure() const { return FOpenFailure; }
+    // While OnEndFile runs: the file of the item that ended, as libmpv names it.
+    const QString &EndedFile() const { return FEndedFile; }
     const QString &LibraryPath() const { return FLibraryPath; }
 
     // Default options ("name=value"), kept sorted without regard to case.
@@ -181,9 +188,20 @@ private:
     void SetPause(bool value);
     void StepFrames(qint32 frames, bool forward);
     void LoadFileWithAudio(const QString &path, const QString &audioFile);
-    void DestroyHandle();
+    // The handle exists and the library still offers entry (an operation checks each
+    // entry it calls).
+    template <typename Entry>
+    bool CanCall(Entry entry) const
+    {
+        return FMPVHandle && entry;
+    }
+    // libmpv's file name of a playlist entry.
+    QString PlaylistEntryFile(int64_t entryId);
+    void EndFile(QObject *sender, const mpv_event_end_file *end);
 
-    mpv_handle *FMPVHandle = nullptr;
+    // Declared before everything that depends on the handle (the notifier, the
+    // OpenGL output), so that these go first whenever the player goes.
+    TMPVHandle FMPVHandle;
     qint32 FLastError = 0;
     bool FInitialized = false;
     QStringList FOptions;
@@ -196,4 +214,11 @@ private:
     qint32 FLastTimePos = -1;
     TMPVPlayerRenderMode FRendererMode = rmEmbedding;
     bool FPressed = false;
+    // The current item's progress in libmpv's events: a loadfile was sent and its
+    // start-file event has not come yet; the entry last started; it has loaded.
+    bool FAwaitingStart = false;
+    int64_t FStartedEntry = -1;
+    bool FStartedLoaded = false;
+    QString FOpenFailure;
+    QString FEndedFile;
 };

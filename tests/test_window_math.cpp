@@ -79,3 +79,40 @@ TEST(FullscreenPanel, ShowsOnlyOverTheBottomStrip)
     EXPECT_TRUE(ShowPanelAtPointer(768, 87, 767));
     EXPECT_FALSE(ShowPanelAtPointer(768, 87, 0));
 }
+
+TEST(SavedWindowBounds, KeptWhenTheyFitElseTheDefaults)
+{
+    constexpr int kMax = 2147483647;
+    constexpr int kMin = -kMax - 1;
+    const TWindowBounds defaults{100, 100, 500, 400};
+    // Two screens side by side, the second smaller and lower.
+    const QList<QRect> screens{QRect(0, 0, 1366, 738), QRect(1366, 200, 800, 600)};
+    struct Case {
+        const char *what;
+        TWindowBounds saved;
+        TWindowBounds expected;
+    } cases[] = {
+        {"fits the first screen", {10, 20, 600, 419}, {10, 20, 600, 419}},
+        {"on the second screen", {1500, 300, 700, 500}, {1500, 300, 700, 500}},
+        {"partly off a screen", {-200, 600, 600, 419}, {-200, 600, 600, 419}},
+        {"as large as the largest screen", {0, 0, 1366, 738}, {0, 0, 1366, 738}},
+        {"wider than every screen", {10, 20, 2200, 400}, {10, 20, 500, 400}},
+        {"huge", {0, 0, 100000, 100000}, {0, 0, 500, 400}},
+        {"no size", {10, 20, 0, 400}, {10, 20, 500, 400}},
+        {"negative size", {10, 20, -300, -200}, {10, 20, 500, 400}},
+        {"entirely left of the screens", {-50000, 50, 400, 300}, {100, 100, 400, 300}},
+        {"in the gap below the second screen", {1400, 900, 400, 300}, {100, 100, 400, 300}},
+        {"edges beyond the int range", {kMax, kMax, kMax, kMax}, {100, 100, 500, 400}},
+        {"lowest ints", {kMin, kMin, kMin, kMin}, {100, 100, 500, 400}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TWindowBounds b = UsableWindowBounds(c.saved, defaults, screens);
+        EXPECT_EQ(b.Left, c.expected.Left);
+        EXPECT_EQ(b.Top, c.expected.Top);
+        EXPECT_EQ(b.Width, c.expected.Width);
+        EXPECT_EQ(b.Height, c.expected.Height);
+    }
+    // No screen known: nothing fits, the defaults hold.
+    EXPECT_EQ(UsableWindowBounds({10, 20, 600, 419}, defaults, {}), defaults);
+}

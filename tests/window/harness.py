@@ -48,7 +48,7 @@ def screen_size():
 
 
 class Player:
-    def __init__(self, *args, config=None, files=None, folder=None):
+    def __init__(self, *args, config=None, files=None, folder=None, stdin_closed=False):
         self.dir = folder or tempfile.mkdtemp(prefix="corvena-")
         self.binary = os.path.join(self.dir, "corvena-player")
         shutil.copy2(PLAYER, self.binary)
@@ -68,8 +68,11 @@ class Player:
         env["HOME"] = self.dir
         env["XDG_CONFIG_HOME"] = os.path.join(self.dir, ".config")
         self.log = open(os.path.join(self.dir, "player.log"), "w")
-        self.proc = subprocess.Popen([self.binary, *args], cwd=self.dir, env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+        # Started as a desktop starts it (no terminal: stdin on /dev/null), or with no
+        # stdin at all, as some launchers and services do.
+        self.proc = subprocess.Popen([self.binary, *args], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=subprocess.STDOUT,
+                                     preexec_fn=(lambda: os.close(0)) if stdin_closed else None)
         self.wid = None
 
     # --- window ------------------------------------------------------------------
@@ -129,6 +132,13 @@ class Player:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError("player did not end")
+
+    def stdin_target(self):
+        """What the player's descriptor 0 refers to now (None once it is closed)."""
+        try:
+            return os.readlink("/proc/%d/fd/0" % self.proc.pid)
+        except OSError:
+            return None
 
     def output(self):
         self.log.flush()

@@ -59,11 +59,10 @@ class PlaylistWindow(unittest.TestCase):
 
     def test_folder_fills_the_grid_in_name_order_and_mode_0_stops_after_the_last(self):
         with Player(self.folder) as p:
-            p.wait_title(caption("clips"), 20)
-            # The folder's first item plays; at its end the second (not the first
-            # again), then nothing more.
-            seen = self.titles_until(p, caption(SECOND), 20)
-            self.assertNotIn(caption(FIRST), seen)
+            # The folder's first item plays, and the caption follows it; at its end the
+            # second (not the first again), then nothing more.
+            seen = self.titles_until(p, caption(SECOND), 30)
+            self.assertEqual(seen[-2:], [caption(FIRST), caption(SECOND)])
             time.sleep(4)
             self.assertEqual(p.title(), caption(SECOND))
 
@@ -81,19 +80,19 @@ class PlaylistWindow(unittest.TestCase):
 
     def test_mode_2_starts_the_first_after_the_last(self):
         with Player(self.folder) as p:
-            p.wait_title(caption("clips"), 20)
+            p.wait_title(caption(FIRST), 20)
             button = wait_until(lambda: self.loop_button(p), 10, what="the loop button")
             p.click(*button)
             time.sleep(0.3)
             p.click(*button)
             wait_until(lambda: self.loop_button(p) is None, 5, what="the loop button to leave mode 0")
-            seen = self.titles_until(p, caption(FIRST), 20)
-            self.assertIn(caption(SECOND), seen)
+            self.titles_until(p, caption(SECOND), 20)
+            self.titles_until(p, caption(FIRST), 20)
 
     def test_dragged_row_moves_the_item(self):
         shutil.copy(fixture("clip2.mkv"), os.path.join(self.folder, "c-third.mkv"))
         with Player(self.folder) as p:
-            p.wait_title(caption("clips"), 20)
+            p.wait_title(caption(FIRST), 20)
             time.sleep(0.5)
             _, _, width, _ = p.geometry()
             p.activate()
