@@ -19,6 +19,7 @@ class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
 class TPrompts;
+struct TFileDialogRequest;
 class TConfigDlg;
 class TInfoDlg;
 class TWebDlg;
@@ -228,6 +229,9 @@ private:
     // ---- Media tools (mainwindow_tools.cpp)
 private:
     void BindTools();
+    // The save dialog of screenshots and thumbnail sheets: PNG, ".png" appended.
+    static TFileDialogRequest SaveDialog1();
+    void MenuItem22Click(); // Movie thumbnails
 
     // ---- Network sources (mainwindow_network.cpp)
 public:
