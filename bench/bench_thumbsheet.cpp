@@ -5,10 +5,12 @@
 //
 //   bench_thumbsheet [rounds] [folder]   (3 rounds; the movie is made once in the
 //                                         folder, default bench-media beside the program)
+//   BENCH_KEEP_SHEET=file, BENCH_KEEP_FRAMES=folder   keep the sheet / our nine frames
 //
 // Prints figures only; it never fails on speed. Goal: the sheet at most half the
 // reference's time.
 #include <QApplication>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -69,6 +72,23 @@ QString MakeMovie(const QString &folder)
         return {};
     QFile::rename(partial, movie);
     return movie;
+}
+
+// Mean absolute difference per channel (0..255); 255 when the sizes differ.
+double MeanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return sum / (3.0 * x.width() * x.height());
 }
 
 bool WaitUntil(const std::function<bool()> &pred, int timeoutMs)
@@ -130,11 +150,15 @@ int main(int argc, char **argv)
 
         // Ours: the whole sheet, from the first seek to the written file.
         QString problem;
+        QVector<QImage> frames; // shared copies, for the check below
         ours.push_back(TimeMs([&] {
             TPlayerFrameGrabber grabber(mpv);
             const TSheetResult result =
                 ComposeSheet({QStringLiteral("File: movie-1080p30.mkv")}, duration, width, height, SheetFont(),
-                             [&](qint32 ms, QString *why) { return grabber.Grab(ms, why); });
+                             [&](qint32 ms, QString *why) {
+                                 frames << grabber.Grab(ms, why);
+                                 return frames.last();
+                             });
             problem = result.Problem.isEmpty() ? WriteSheet(result.Sheet, out.filePath(QStringLiteral("sheet.png")))
                                                : result.Problem;
         }));
@@ -142,10 +166,21 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "sheet failed: %s\n", qPrintable(problem));
             return 1;
         }
-        std::printf("round %d: sheet %.0f ms, reference %.0f ms\n", round + 1, ours.back(), reference.back());
+        // Both must show the same frames: mean difference per channel against ffmpeg's.
+        double difference = 0;
+        for (int i = 0; i < frames.size(); ++i)
+            difference += MeanDifference(frames[i], QImage(out.filePath(QStringLiteral("ref%1.png").arg(i))));
+        std::printf("round %d: sheet %.0f ms, reference %.0f ms, frames differ by %.2f/255 on average\n", round + 1,
+                    ours.back(), reference.back(), difference / std::max<qsizetype>(1, frames.size()));
         std::fflush(stdout);
         mpv.SeekMs(0, true);
     }
+    if (qEnvironmentVariableIsSet("BENCH_KEEP_FRAMES"))
+        for (int i = 0; i < positions.size(); ++i) {
+            QString why;
+            TPlayerFrameGrabber grabber(mpv);
+            grabber.Grab(positions[i], &why).save(qEnvironmentVariable("BENCH_KEEP_FRAMES") + QStringLiteral("/ours%1.png").arg(i));
+        }
     if (qEnvironmentVariableIsSet("BENCH_KEEP_SHEET"))
         QFile::copy(out.filePath(QStringLiteral("sheet.png")), qEnvironmentVariable("BENCH_KEEP_SHEET"));
     const double o = Median(ours), r = Median(reference);
