@@ -232,6 +232,7 @@ private:
     // The save dialog of screenshots and thumbnail sheets: PNG, ".png" appended.
     static TFileDialogRequest SaveDialog1();
     void MenuItem22Click(); // Movie thumbnails
+    void MenuItem46Click(); // Movie Info
 
     // ---- Network sources (mainwindow_network.cpp)
 public:

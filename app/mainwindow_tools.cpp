@@ -2,12 +2,13 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStatusBar>
 
+#include "app/busycursor.h"
 #include "app/timetext.h"
+#include "dialogs/moviedlg.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "tools/thumbsheet.h"
@@ -22,18 +23,14 @@ public:
     explicit TBusyState(QStatusBar *bar)
         : FBar(bar)
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    ~TBusyState()
-    {
-        FBar->clearMessage();
-        QApplication::restoreOverrideCursor();
-    }
+    ~TBusyState() { FBar->clearMessage(); }
     TBusyState(const TBusyState &) = delete;
     TBusyState &operator=(const TBusyState &) = delete;
     void Show(const QString &text) { FBar->showMessage(text); }
 
 private:
+    const TBusyCursor FCursor;
     QStatusBar *FBar;
 };
 
@@ -42,6 +39,7 @@ private:
 void TForm1::BindTools()
 {
     connect(ui->MenuItem22, &QAction::triggered, this, [this] { MenuItem22Click(); });
+    connect(ui->MenuItem46, &QAction::triggered, this, [this] { MenuItem46Click(); });
 }
 
 TFileDialogRequest TForm1::SaveDialog1()
@@ -102,4 +100,22 @@ void TForm1::MenuItem22Click()
     mpv->TogglePause();
     if (!problem.isEmpty())
         FPrompts.ShowMessage(this, problem);
+}
+
+void TForm1::MenuItem46Click()
+{
+    TMovieDlg *dlg = FDialogs.MovieDlg;
+    if (FCurrentFile.isEmpty() || !dlg)
+        return;
+    QString failure;
+    bool known = false;
+    {
+        const TBusyCursor busy;
+        known = dlg->LookupMovie(FCurrentFile, &failure);
+    }
+    if (known)
+        ShowPlain(dlg);
+    else
+        FPrompts.ShowMessage(this, failure.isEmpty() ? QStringLiteral("Could not find information about this movie")
+                                                     : failure);
 }
