@@ -26,6 +26,7 @@ class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
 class TPrompts;
+struct TFileDialogRequest;
 class TConfigDlg;
 class TInfoDlg;
 class TWebDlg;
@@ -274,6 +275,7 @@ private:
     // ---- Media tools (mainwindow_tools.cpp)
 private:
     void BindTools();
+    void MenuItem22Click(); // Movie thumbnails
     void MenuItem46Click(); // Movie Info
     void MenuItem47Click(); // Screenshot
     void MenuItem48Click(); // Locate screenshot

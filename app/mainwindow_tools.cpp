@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QStatusBar>
 
 #include "app/busycursor.h"
+#include "app/timetext.h"
 #include "dialogs/configdlg.h"
 #include "dialogs/infodlg.h"
 #include "dialogs/moviedlg.h"
@@ -20,6 +22,7 @@
 #include "tools/filecopy.h"
 #include "tools/pathrules.h"
 #include "tools/screenshot.h"
+#include "tools/thumbsheet.h"
 #include "tools/videofilters.h"
 #include "tools/videoinfo.h"
 #include "ui_configdlg.h"
@@ -75,6 +78,24 @@ private:
     int FShown = -1;
 };
 
+// While a long command runs: a busy pointer and a line in the status bar, both
+// taken back however the command ends.
+class TBusyState {
+public:
+    explicit TBusyState(QStatusBar *bar)
+        : FBar(bar)
+    {
+    }
+    ~TBusyState() { FBar->clearMessage(); }
+    TBusyState(const TBusyState &) = delete;
+    TBusyState &operator=(const TBusyState &) = delete;
+    void Show(const QString &text) { FBar->showMessage(text); }
+
+private:
+    const TBusyCursor FCursor;
+    QStatusBar *FBar;
+};
+
 } // namespace
 
 void TForm1::BindTools()
@@ -83,6 +104,7 @@ void TForm1::BindTools()
     connect(ui->MenuItem48, &QAction::triggered, this, [this] { MenuItem48Click(); });
     connect(ui->MenuItem23, &QAction::triggered, this, [this] { MenuItem23Click(); });
     connect(ui->MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
+    connect(ui->MenuItem22, &QAction::triggered, this, [this] { MenuItem22Click(); });
     connect(ui->MenuItem46, &QAction::triggered, this, [this] { MenuItem46Click(); });
     for (const TFilterMenuItem &item : FilterMenuItems) {
         QAction *action = findChild<QAction *>(QString::fromLatin1(item.Component));
@@ -157,6 +179,61 @@ void TForm1::MenuItem23Click()
     dlg->ui->Edit5->setText(texts.VideoCodec);
     dlg->ui->Edit6->setText(texts.AudioCodec);
     ShowPlain(dlg);
+}
+
+// Movie thumbnails: a sheet of nine frames of the loaded movie.
+void TForm1::MenuItem22Click()
+{
+    const qint64 width = mpv->GetVideoWidth();
+    const qint64 height = mpv->GetVideoHeight();
+    if (width <= 0 || height <= 0) {
+        FPrompts.ShowMessage(this, QStringLiteral("There is no video to make thumbnails of."));
+        return;
+    }
+    const qint32 saved = mpv->GetPositionMs();
+    mpv->Stop();
+    if (!SaveDialog1.Execute(FPrompts, this))
+        return;
+    const QString target = SaveDialog1.FileName;
+
+    QString problem;
+    {
+        TBusyState busy(ui->StatusBar1);
+        const QFileInfo file(FCurrentFile);
+        TSheetFacts facts;
+        facts.FileName = file.fileName();
+        facts.Size = file.isFile() ? file.size() : -1;
+        facts.DurationMs = FDuration;
+        facts.Fps = mpv->GetFps();
+        facts.VideoWidth = width;
+        facts.VideoHeight = height;
+        facts.Tracks = mpv->TrackList();
+
+        TPlayerFrameGrabber grabber(*mpv);
+        const TSheetResult result = ComposeSheet(
+            SheetHeaderLines(facts, QLocale().decimalPoint()), mpv->GetDurationMs(), width, height, SheetFont(),
+            [&grabber](qint32 ms, QString *why) { return grabber.Grab(ms, why); },
+            [&busy](int index, qint32 ms) {
+                busy.Show(QStringLiteral("Making thumbnail %1 of %2 (%3)...")
+                              .arg(index + 1)
+                              .arg(ThumbnailCount)
+                              .arg(TimeText(ms)));
+            });
+        if (!result.Problem.isEmpty()) {
+            problem = QStringLiteral("The thumbnail sheet was not made: ") + result.Problem + QLatin1Char('.');
+        } else {
+            const QString failure = WriteSheet(result.Sheet, target);
+            if (!failure.isEmpty())
+                problem = QStringLiteral("The thumbnail sheet could not be written to %1: %2").arg(target, failure);
+        }
+    }
+
+    // Back where it was, paused; the window sees play, then pause.
+    mpv->TogglePause();
+    mpv->SeekMs(saved, true);
+    mpv->TogglePause();
+    if (!problem.isEmpty())
+        FPrompts.ShowMessage(this, problem);
 }
 
 void TForm1::MenuItem46Click()

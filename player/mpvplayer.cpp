@@ -622,6 +622,10 @@ void TMPVPlayer::HandleEvents(QObject *sender)
             if (OnSeek)
                 OnSeek(sender, GetPositionMs());
             break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (OnPlaybackRestart)
+                OnPlaybackRestart(sender);
+            break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto *prop = static_cast<mpv_event_property *>(event->data);
             if (!prop || !prop->name)

@@ -2,6 +2,7 @@
 // TMPVPlayer: the player panel. Owns one libmpv handle, started lazily by the first
 // OpenMedia, and offers playback in milliseconds, percent and track indexes.
 // Every method runs on the user-interface thread unless its comment says otherwise.
+#include <QImage>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
@@ -59,6 +60,9 @@ using TMPVCommandArg = std::variant<QString, qint64, QChar>;
 QString MsToTimeText(qint32 ms);
 // The "vf" chain of the filter table for a bit mask; bits 17..31 are ignored.
 QString VideoFilterChain(quint32 mask);
+// The picture of a "screenshot-raw" result (a map of w, h, stride, format, data),
+// copied; a null image with the reason in *problem when the map is not one.
+QImage ImageFromScreenshotNode(const mpv_node &node, QString *problem = nullptr);
 // libmpv's level text for a log level.
 const char *LogLevelText(TMPVPlayerLogLevel level);
 
@@ -86,7 +90,7 @@ public:
     TNotifyEvent OnVideoReconfig;
     TNotifyEvent OnAudioReconfig;
     TMPVPlayerNotifyEvent OnSeek;
-    TNotifyEvent OnPlaybackRestart; // never raised
+    TNotifyEvent OnPlaybackRestart; // a seek has finished and its frame is shown
     TNotifyEvent OnPlay;
     TNotifyEvent OnStop;
     TNotifyEvent OnPause;
@@ -152,6 +156,9 @@ public:
     void SetVolume(quint8 volume);
     void SetABLoop(qint32 a, qint32 b, qint32 count);
     void ScreenshotToFile(const QString &path, qint32 mode);
+    // The frame in memory ("screenshot-raw"; mode as for ScreenshotToFile). A null
+    // image on failure, with the reason in *problem.
+    QImage ScreenshotToImage(qint32 mode, QString *problem = nullptr);
     void SetVideoFilters(quint32 mask);
 
     // Tracks and media properties.
