@@ -2,6 +2,7 @@
 // TForm1: the main window. It owns the player, the control panel, the playlist grid,
 // the menus and the window's state fields. Its members are split by topic over the
 // mainwindow_*.cpp files; each topic has its own section below.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPoint>
@@ -15,6 +16,9 @@
 #include "app/glyphs.h"
 
 class QAction;
+namespace platform {
+class TDesktopSession;
+}
 class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
@@ -179,13 +183,21 @@ public:
     void LoadSettings();
     void SaveSettings();
     // config.ini read at the first showing and written at close; empty: none at all.
-    void SetConfigFile(const QString &path) { FConfigFile = path; }
+    // readFrom, when given, is read for as long as path does not exist yet.
+    void SetConfigFile(const QString &path, const QString &readFrom = QString())
+    {
+        FConfigFile = path;
+        FConfigSeedFile = readFrom;
+    }
 
 private:
     void BindSettings();
     // Hands the settings dialog what it needs of this window (the dialogs exist from now on).
     void BindConfigDialog();
+    // The file whose contents are read: FConfigFile once it exists, else the seed.
+    QString ConfigSourceFile() const;
     QString FConfigFile;
+    QString FConfigSeedFile;
 
     // ---- Playlist (mainwindow_playlist.cpp)
 public:
@@ -228,6 +240,17 @@ private:
     // ---- Media tools (mainwindow_tools.cpp)
 private:
     void BindTools();
+
+    // ---- Desktop integration (mainwindow_desktop.cpp)
+public:
+    // Media keys, panel widgets and the screensaver through the desktop session; the
+    // program turns it on, in-process tests leave it off.
+    void EnableDesktopIntegration();
+
+private:
+    void SampleDesktopState();
+    QPointer<platform::TDesktopSession> FDesktop;
+    QElapsedTimer FDesktopClock;
 
     // ---- Network sources (mainwindow_network.cpp)
 public:
