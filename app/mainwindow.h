@@ -240,6 +240,7 @@ private:
     // ---- Media tools (mainwindow_tools.cpp)
 private:
     void BindTools();
+    void MenuItem46Click(); // Movie Info
 
     // ---- Desktop integration (mainwindow_desktop.cpp)
 public:
