@@ -22,6 +22,9 @@
 class QAction;
 class QActionGroup;
 class TChapterMarks;
+namespace platform {
+class TDesktopSession;
+}
 class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
@@ -211,12 +214,20 @@ public:
     void LoadSettings();
     void SaveSettings();
     // config.ini read at the first showing and written at close; empty: none at all.
-    void SetConfigFile(const QString &path) { FConfigFile = path; }
+    // readFrom, when given, is read for as long as path does not exist yet.
+    void SetConfigFile(const QString &path, const QString &readFrom = QString())
+    {
+        FConfigFile = path;
+        FConfigSeedFile = readFrom;
+    }
 
 private:
     // Hands the settings dialog what it needs of this window (the dialogs exist from now on).
     void BindConfigDialog();
+    // The file whose contents are read: FConfigFile once it exists, else the seed.
+    QString ConfigSourceFile() const;
     QString FConfigFile;
+    QString FConfigSeedFile;
 
     // ---- Playlist (mainwindow_playlist.cpp)
 public:
@@ -288,6 +299,17 @@ private:
 
     TSaveDialog SaveDialog1 = PngSaveDialog(); // screenshots and thumbnail sheets
     TSaveDialog SaveDialog3;                   // Save as
+
+    // ---- Desktop integration (mainwindow_desktop.cpp)
+public:
+    // Media keys, panel widgets and the screensaver through the desktop session; the
+    // program turns it on, in-process tests leave it off.
+    void EnableDesktopIntegration();
+
+private:
+    void SampleDesktopState();
+    QPointer<platform::TDesktopSession> FDesktop;
+    QElapsedTimer FDesktopClock;
 
     // ---- Network sources (mainwindow_network.cpp)
 public:

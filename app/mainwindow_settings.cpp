@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "app/inifile.h"
@@ -26,6 +27,13 @@ void TForm1::BindConfigDialog()
     dlg->OnSubtitleFontChanged = [this] { ApplySubtitleStyle(); };
 }
 
+QString TForm1::ConfigSourceFile() const
+{
+    if (FConfigSeedFile.isEmpty() || QFileInfo::exists(FConfigFile))
+        return FConfigFile;
+    return FConfigSeedFile;
+}
+
 void TForm1::LoadSettings()
 {
     TConfigDlg *dlg = FDialogs.ConfigDlg;
@@ -33,7 +41,7 @@ void TForm1::LoadSettings()
     // A missing or unreadable file reads as empty: every key takes its default.
     TIniFile ini;
     if (!FConfigFile.isEmpty())
-        if (std::optional<TIniFile> loaded = LoadIniFile(FConfigFile))
+        if (std::optional<TIniFile> loaded = LoadIniFile(ConfigSourceFile()))
             ini = std::move(*loaded);
     const TSettings s = ReadSettings(ini);
     if (FDialogs.MovieDlg)
@@ -90,7 +98,7 @@ void TForm1::SaveSettings()
     };
     // Read afresh: keys and sections that belong to others stay as they are now.
     QString error;
-    std::optional<TIniFile> ini = LoadIniFile(FConfigFile, &error);
+    std::optional<TIniFile> ini = LoadIniFile(ConfigSourceFile(), &error);
     if (!ini) {
         fail(error);
         return;

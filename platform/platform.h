@@ -12,6 +12,8 @@ namespace platform {
 
 // libmpv's file name; the loader's normal search finds it.
 inline constexpr char kDefaultMPVLibrary[] = "libmpv.so.2";
+// The desktop entry's name (without ".desktop"), also the AppStream component id.
+inline constexpr char kDesktopId[] = "org.corvena.VideoPlayer";
 
 // Must run first in main: standard input, output and error stay open (on /dev/null
 // when the program was started without them), so that no connection the program or a
@@ -26,11 +28,29 @@ void AfterApplicationCreated();
 // Folder of the running executable.
 QString ProgramFolder();
 
-// Full path of config.ini: beside the program when config.ini is there or the program
-// folder is writable (portable use), else in the user's configuration folder.
+// Where config.ini is read from and written to. They differ only when a config.ini
+// beside the program cannot be written: it is read until the first save goes to the
+// user's configuration folder, so settings are never lost at close.
+struct ConfigLocation {
+    QString ReadFile;
+    QString WriteFile;
+};
+// What the choice of config.ini depends on.
+struct ConfigFacts {
+    bool BesideExists = false;   // a config.ini beside the program
+    bool BesideWritable = false; // ... that can be written
+    bool FolderWritable = false; // the program folder takes new files
+    bool Installed = false;      // the program folder is an installed copy's
+    bool OwnExists = false;      // a config.ini in the user's configuration folder
+};
+// Beside the program for portable use (a writable config.ini there, or a writable folder
+// that is not an installed program's), else in the user's configuration folder.
+ConfigLocation ChooseConfigLocation(const ConfigFacts &facts, const QString &beside, const QString &own);
+ConfigLocation ConfigFiles();
+// The config.ini that is written at close.
 QString ConfigFilePath();
-// The folder choice of ConfigFilePath for a given program folder and user folder.
-QString ChooseConfigFolder(const QString &programFolder, const QString &userFolder);
+// True for the bin folder of an installed copy (its desktop entry lies in ../share).
+bool IsInstalledProgramFolder(const QString &programFolder);
 
 // libmpv options this platform needs so the video stays in our window and input
 // over the video reaches our handlers.

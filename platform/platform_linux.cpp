@@ -53,20 +53,46 @@ QString ProgramFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-QString ChooseConfigFolder(const QString &programFolder, const QString &userFolder)
+ConfigLocation ChooseConfigLocation(const ConfigFacts &facts, const QString &beside, const QString &own)
 {
-    const QFileInfo folder(programFolder);
-    if (QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("config.ini")))
-        || (folder.isDir() && folder.isWritable()))
-        return programFolder;
-    return userFolder;
+    if (facts.BesideExists) {
+        if (facts.BesideWritable)
+            return {beside, beside};
+        // Read-only beside the program: the user's copy wins once it exists.
+        return {facts.OwnExists ? own : beside, own};
+    }
+    if (!facts.Installed && facts.FolderWritable)
+        return {beside, beside};
+    return {own, own};
+}
+
+bool IsInstalledProgramFolder(const QString &programFolder)
+{
+    const QDir bin(programFolder);
+    return bin.dirName() == QLatin1String("bin")
+        && QFileInfo::exists(bin.filePath(QStringLiteral("../share/applications/") + QLatin1String(kDesktopId) + QStringLiteral(".desktop")));
+}
+
+ConfigLocation ConfigFiles()
+{
+    const QString program = ProgramFolder();
+    const QString beside = QDir(program).filePath(QStringLiteral("config.ini"));
+    const QString own = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                            .filePath(QStringLiteral("config.ini"));
+    const QFileInfo besideInfo(beside);
+    const QFileInfo folder(program);
+    ConfigFacts facts;
+    facts.BesideExists = besideInfo.exists();
+    facts.BesideWritable = besideInfo.isWritable();
+    facts.FolderWritable = folder.isDir() && folder.isWritable();
+    facts.Installed = IsInstalledProgramFolder(program);
+    facts.OwnExists = QFileInfo::exists(own);
+    return ChooseConfigLocation(facts, beside, own);
 }
 
 QString ConfigFilePath()
 {
-    const QString folder = ChooseConfigFolder(
-        ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
-    return QDir(folder).filePath(QStringLiteral("config.ini"));
+    return ConfigFiles().WriteFile;
 }
 
 QStringList PlayerOptions()

@@ -379,15 +379,37 @@ TEST(SettingsMapping, ForeignSectionsKeysAndCommentsSurviveLoadAndSave)
 
 // ---- where the file lives ---------------------------------------------------------------
 
-TEST(ConfigLocation, ProgramFolderWhenPortableElseUserFolder)
+TEST(ConfigLocation, PortableBesideTheProgramElseTheUsersFolder)
+{
+    const QString b = "/opt/cvp/config.ini", o = "/home/u/.config/cvp/config.ini";
+    struct Case {
+        platform::ConfigFacts facts; // beside exists, beside writable, folder writable, installed, own exists
+        QString read, write;
+    } cases[] = {
+        {{false, false, true, false, false}, b, b},  // portable: a writable program folder
+        {{false, false, true, true, false}, o, o},   // an installed copy never writes beside itself
+        {{false, false, false, false, false}, o, o}, // read-only folder
+        {{true, true, false, true, true}, b, b},     // a writable config.ini beside the program wins
+        {{true, false, false, false, false}, b, o},  // read-only one: read it, save to the user's
+        {{true, false, true, true, true}, o, o},     // ... and after that first save, the user's
+    };
+    for (const Case &c : cases) {
+        const platform::ConfigLocation l = platform::ChooseConfigLocation(c.facts, b, o);
+        EXPECT_EQ(l.ReadFile, c.read) << &c - cases;
+        EXPECT_EQ(l.WriteFile, c.write) << &c - cases;
+    }
+}
+
+TEST(ConfigLocation, InstalledCopyIsKnownByItsDesktopEntry)
 {
     QTemporaryDir dir;
-    const QString program = dir.filePath("prog");
-    const QString user = dir.filePath("user");
-    ASSERT_TRUE(QDir().mkpath(program));
-    // A writable program folder keeps the file beside the program.
-    EXPECT_EQ(platform::ChooseConfigFolder(program, user), program);
-    // A folder that cannot take a file sends it to the user's folder.
-    EXPECT_EQ(platform::ChooseConfigFolder(dir.filePath("missing"), user), user);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("usr/bin")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("usr/share/applications")));
+    EXPECT_FALSE(platform::IsInstalledProgramFolder(dir.filePath("usr/bin")));
+    QFile entry(dir.filePath(QStringLiteral("usr/share/applications/%1.desktop").arg(platform::kDesktopId)));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    EXPECT_TRUE(platform::IsInstalledProgramFolder(dir.filePath("usr/bin")));
+    EXPECT_FALSE(platform::IsInstalledProgramFolder(dir.filePath("usr/share")));
     EXPECT_TRUE(platform::ConfigFilePath().endsWith("/config.ini"));
 }

@@ -336,3 +336,23 @@ TEST_F(SettingsWindow, ScalingTheDialogsLeavesTheStoredFontSizeAlone)
     EXPECT_EQ(forms.ConfigDlg->SubtitleFont().Font.pointSize(), 20);
     EXPECT_EQ(CloseAndRead().Value("Subtitles", "Size"), QString("20"));
 }
+
+TEST_F(SettingsWindow, ReadOnlyConfigIsReadAndTheFirstSaveGoesToTheUsersFile)
+{
+    // A config.ini beside an installed program that cannot be written: its settings and
+    // foreign keys are in force, and closing writes them to the user's file instead.
+    WriteConfig("[Audio]\r\nVolume=35\r\n[Mine]\r\nkeep=1\r\n");
+    const QString own = dir.filePath(QStringLiteral("user/config.ini"));
+    forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, 96});
+    Form().SetConfigFile(own, ConfigPath());
+    Form().show();
+    EXPECT_EQ(Form().State().FVolume, 35);
+    Form().close();
+    std::optional<TIniFile> written = LoadIniFile(own);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->ReadString("Audio", "Volume", ""), "35");
+    EXPECT_EQ(written->ReadString("Mine", "keep", ""), "1");
+    std::optional<TIniFile> seed = LoadIniFile(ConfigPath());
+    ASSERT_TRUE(seed.has_value());
+    EXPECT_FALSE(seed->Sections().contains("Window"));
+}

@@ -1,0 +1,101 @@
+// The desktop's view of the player: media keys, panel widgets and the screensaver.
+#include "app/mainwindow.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cmath>
+
+#include "app/settings.h"
+#include "app/transportmath.h"
+#include "platform/desktopsession.h"
+#include "player/mpvplayer.h"
+#include "playlist/playlistmodel.h"
+#include "ui_mainwindow.h"
+
+namespace {
+// How often the desktop's copy of the state is brought up to date.
+constexpr int kSampleMs = 500;
+} // namespace
+
+void TForm1::EnableDesktopIntegration()
+{
+    if (FDesktop)
+        return;
+    platform::TMediaCommands c;
+    c.Play = [this] {
+        if (mpv->IsPaused())
+            MenuItem43Click();
+    };
+    c.Pause = [this] {
+        if (mpv->IsInitialized() && !mpv->IsPaused())
+            mpv->TogglePause();
+    };
+    c.PlayPause = [this] { BtnPlayClick(); };
+    c.Stop = [this] { BtnStopClick(); };
+    c.Next = [this] { BtnNextClick(); };
+    c.Raise = [this] {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    };
+    c.Quit = [this] { close(); };
+    c.Seek = [this](qint64 offsetMs) {
+        const qint32 target = JumpTarget(mpv->GetPositionMs(), static_cast<qint32>(std::clamp<qint64>(offsetMs, -INT32_MAX, INT32_MAX)));
+        mpv->SeekMs(target, true);
+        FDesktop->NotifySeeked(target);
+    };
+    c.SetPosition = [this](qint64 positionMs) {
+        mpv->SeekMs(static_cast<qint32>(positionMs), true);
+        FDesktop->NotifySeeked(positionMs);
+    };
+    c.SetVolume = [this](double volume) {
+        FVolume = static_cast<quint8>(std::lround(volume * 100));
+        mpv->SetVolume(FVolume);
+        ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
+        ShowSoundButtons();
+    };
+    c.SetRate = [this](double rate) {
+        mpv->SetSpeed(static_cast<quint16>(std::clamp<long>(std::lround(rate * 100), 25, 400)));
+    };
+    FDesktop = new platform::TDesktopSession(QStringLiteral("corvena_player"), std::move(c), this);
+    if (!FDesktop->IsConnected())
+        return; // no session bus: nothing to tell
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { SampleDesktopState(); });
+    timer->start(kSampleMs);
+    SampleDesktopState();
+}
+
+void TForm1::SampleDesktopState()
+{
+    using Status = platform::TMediaState::Status;
+    platform::TMediaState s;
+    s.Volume = FVolume / 100.0;
+    s.Url = FCurrentFile;
+    s.CanGoNext = NextClipIndex(*FPlaylist, FCurrentFile) >= 0;
+    if (mpv->IsInitialized() && !FCurrentFile.isEmpty()) {
+        s.LengthMs = FDuration;
+        s.PositionMs = mpv->GetPositionMs();
+        s.Rate = mpv->GetDoubleProperty("speed");
+        if (s.Rate <= 0)
+            s.Rate = 1;
+        s.Title = mpv->GetPropertyString("media-title");
+        if (FPlaying)
+            s.PlaybackStatus = Status::Playing;
+        else
+            s.PlaybackStatus = s.PositionMs == 0 ? Status::Stopped : Status::Paused;
+        bool hasVideo = false;
+        for (const TMPVPlayerTrackInfo &track : mpv->TrackList())
+            hasVideo = hasVideo || track.TrackType == 0;
+        s.ShowsVideo = hasVideo && !FOpening && !IsStillImage();
+    }
+    if (s.Title.isEmpty())
+        s.Title = FIsWeb ? FCurrentFile : QFileInfo(FCurrentFile).fileName();
+
+    const qint64 now = FDesktopClock.isValid() ? FDesktopClock.restart() : (FDesktopClock.start(), 0);
+    if (platform::IsPositionJump(FDesktop->State(), s, now) && s.PlaybackStatus != Status::Stopped)
+        FDesktop->NotifySeeked(s.PositionMs);
+    FDesktop->Update(s);
+}
