@@ -55,9 +55,20 @@ QString DecodePlaylistText(const QByteArray &bytes)
         encoding = QStringConverter::Utf16BE;
         bom = 2;
     }
-    // The mark is removed here; a second one would be text and must stay.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(bytes).sliced(bom));
+    // The mark is removed here; a second one would be text and must stay. Stateless: a
+    // cut-off character at the end reads as a replacement character instead of vanishing.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes).sliced(bom));
+    // The UTF-16 decoder passes unpaired surrogates through; they cannot be written back
+    // as UTF-8, so they read as replacement characters, as bad UTF-8 does.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 QStringList SplitPlaylistLines(const QString &text)
