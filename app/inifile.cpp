@@ -167,7 +167,9 @@ bool SaveIniFile(const TIniFile &ini, const QString &path, QString *error)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     const QByteArray bytes = ini.ToBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // commit() misses a failure of its own final flush and would put a cut-off file in
+    // place, so the buffer is flushed first; without a commit the temporary is dropped.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

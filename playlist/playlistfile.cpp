@@ -142,7 +142,9 @@ QString WritePlaylistFile(const QString &path, const QStringList &items)
     if (!file.open(QIODevice::WriteOnly))
         return WriteError(path, file.errorString());
     const QByteArray bytes = EncodePlaylist(items);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // commit() misses a failure of its own final flush and would put a cut-off file in
+    // place, so the buffer is flushed first; without a commit the temporary is dropped.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return WriteError(path, file.errorString());
     return {};
 }
