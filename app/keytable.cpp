@@ -17,6 +17,8 @@ constexpr TKeyRow kRows[] = {
     {Qt::Key_Comma, TNeeds::Any, TKeyAction::FrameBack},
     {Qt::Key_Period, TNeeds::Any, TKeyAction::FrameForward},
     {Qt::Key_V, TNeeds::Ctrl, TKeyAction::Paste},
+    {Qt::Key_PageUp, TNeeds::Any, TKeyAction::PreviousChapter},
+    {Qt::Key_PageDown, TNeeds::Any, TKeyAction::NextChapter},
 };
 
 bool Matches(TNeeds needs, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)

@@ -80,6 +80,8 @@ TForm1::TForm1(const TForm1Context &context, QWidget *parent)
     BindTracks();
     BindTools();
     BindNetwork();
+    BindResume();
+    BindChapters();
 
     FormCreate();
 }
@@ -228,6 +230,7 @@ void TForm1::FormShow()
         return;
     FShown = true;
     LoadSettings();
+    LoadState();
     if (!FArguments.isEmpty())
         PlayItem(FArguments.first());
     // MovieDlg and the main window keep their designed size.
@@ -247,6 +250,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormClose()
 {
+    ResumeClose();
     SaveSettings();
 }
 

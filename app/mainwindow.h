@@ -2,6 +2,7 @@
 // TForm1: the main window. It owns the player, the control panel, the playlist grid,
 // the menus and the window's state fields. Its members are split by topic over the
 // mainwindow_*.cpp files; each topic has its own section below.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPoint>
@@ -13,8 +14,12 @@
 #include <memory>
 
 #include "app/glyphs.h"
+#include "app/statefile.h"
+#include "player/mpvchapters.h"
 
 class QAction;
+class QActionGroup;
+class TChapterMarks;
 class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
@@ -111,7 +116,7 @@ private:
     void MenuItem4Click();
     void mpvFileLoaded();
     // Hands the player a link; a second line of it is the item's separate audio stream.
-    void OpenLink(const QString &link);
+    void OpenLink(const QString &link, qint32 startMs);
 
     // ---- Transport and time (mainwindow_transport.cpp)
 public:
@@ -250,6 +255,54 @@ private:
     QString FYtDlpFolder;
     QStringList FYtDlpSearchPaths;
     int FYtDlpTimeoutMs = 120'000;
+
+    // ---- Resume and recent items (mainwindow_resume.cpp)
+public:
+    // Resume positions and recent items as they stand (the state file's contents).
+    const TPlayerState &PlayerState() const { return FPlayerState; }
+
+private:
+    void BindResume();
+    // First show, after the settings: reads the state file beside config.ini.
+    void LoadState();
+    // Writes the state file; a failure is told in the status bar, nothing stops.
+    void WriteState();
+    // PlayItem, once the item is certain to be handed to the player: keeps the leaving
+    // item's position, enters item in the recent list and forgets the old chapters.
+    // Returns where item resumes (0: from the start).
+    qint32 PrepareOpen(const QString &item);
+    // Keeps or forgets the loaded item's position by the resume rules.
+    void RememberResumePoint(qint32 positionMs);
+    void ResumeFileLoaded();
+    void ResumeTimeChanged(qint32 positionMs);
+    // Close: the position of the item on screen, then the file.
+    void ResumeClose();
+    void RebuildRecentMenu();
+    void MenuRecentClearClick();
+
+    TPlayerState FPlayerState;
+    QString FStateFile;            // empty: nothing is written (no config.ini either)
+    QString FResumeItem;           // the loaded item whose position is kept; empty: none
+    qint64 FResumeDurationMs = 0;
+    bool FResumeStill = false;
+    qint32 FResumeStartMs = 0;     // the position the item being opened resumes at
+    QElapsedTimer FResumeClock;    // time since the position was last kept
+
+    // ---- Chapters (mainwindow_chapters.cpp)
+private:
+    void BindChapters();
+    void ChaptersFileLoaded();
+    void ChaptersTimeChanged(qint32 positionMs);
+    void ClearChapters();
+    void ShowChapters();
+    void GoToChapter(int index);
+    void NextChapterKey();
+    void PreviousChapterKey();
+
+    TMPVPlayerChapterList FChapters;
+    int FCurrentChapter = -1;
+    QActionGroup *FChapterGroup = nullptr;
+    TChapterMarks *ChapterMarks = nullptr;
 
     // ---- Parts shared by every topic
 private:

@@ -52,10 +52,11 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
         link = answer;
     }
 
+    const qint32 startMs = PrepareOpen(item);
     if (link.isEmpty())
-        mpv->OpenMedia(item);
+        mpv->OpenMedia(item, startMs);
     else
-        OpenLink(link);
+        OpenLink(link, startMs);
     // The player drops settings sent before its first open, so they go with every item.
     mpv->SetVolume(FVolume);
     mpv->Resume(false);
@@ -68,18 +69,20 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
     setWindowTitle(ItemCaption(item, FIsWeb));
 }
 
-void TForm1::OpenLink(const QString &link)
+void TForm1::OpenLink(const QString &link, qint32 startMs)
 {
     const TYtDlpStreams streams = SplitYtDlpAnswer(link);
     if (streams.Audio.isEmpty()) {
-        mpv->OpenMedia(streams.Media);
+        mpv->OpenMedia(streams.Media, startMs);
         return;
     }
     // Separate video and audio streams: the audio is loaded with the item, so its
     // track is there when the file has loaded.
     mpv->Initialize();
-    mpv->Command({QStringLiteral("loadfile"), streams.Media, QStringLiteral("replace"),
-                  QStringLiteral("audio-files-append=") + QuotedOptionValue(streams.Audio)});
+    QString options = QStringLiteral("audio-files-append=") + QuotedOptionValue(streams.Audio);
+    if (startMs > 0)
+        options += QStringLiteral(",start=") + QString::number(startMs / 1000.0, 'f', 3);
+    mpv->Command({QStringLiteral("loadfile"), streams.Media, QStringLiteral("replace"), options});
 }
 
 void TForm1::MenuItem2Click()
@@ -111,4 +114,6 @@ void TForm1::mpvFileLoaded()
     for (int i = 0; i <= mpv->TrackListHigh(); ++i)
         if (mpv->GetTrackTypeName(i) == QLatin1String("Subtitle"))
             AddTrackItem(ui->MenuItem5, i);
+    ResumeFileLoaded();
+    ChaptersFileLoaded();
 }

@@ -74,6 +74,7 @@ void TForm1::LoadSettings()
     FLoopMode = quint8(s.Loop);
     ShowLoopMode();
     ApplySubtitleStyle();
+    ui->MenuResume->setChecked(s.Resume);
 }
 
 void TForm1::SaveSettings()
@@ -112,6 +113,7 @@ void TForm1::SaveSettings()
     s.FitSize = ui->MenuItem45->isChecked();
     s.Volume = FVolume;
     s.Loop = FLoopMode;
+    s.Resume = ui->MenuResume->isChecked();
 
     WriteSettings(*ini, s);
     if (!SaveIniFile(*ini, FConfigFile, &error))

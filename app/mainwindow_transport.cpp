@@ -222,6 +222,8 @@ void TForm1::mpvTimeChanged(qint32 position)
         RestoreCursor();
     else
         ParkCursor();
+    ResumeTimeChanged(position);
+    ChaptersTimeChanged(position);
 }
 
 quint32 TForm1::IdleMilliseconds()

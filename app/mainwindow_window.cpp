@@ -223,6 +223,12 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case TKeyAction::Paste:
         PasteClipboard();
         break;
+    case TKeyAction::PreviousChapter:
+        PreviousChapterKey();
+        break;
+    case TKeyAction::NextChapter:
+        NextChapterKey();
+        break;
     case TKeyAction::None:
         break;
     }

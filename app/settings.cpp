@@ -11,6 +11,7 @@ const QString kScreenshot = QStringLiteral("Screenshot");
 const QString kWindow = QStringLiteral("Window");
 const QString kAudio = QStringLiteral("Audio");
 const QString kPlayback = QStringLiteral("Playback");
+const QString kPlayer = QStringLiteral("Player");
 
 int ReadInt(const TIniFile &ini, const QString &section, const QString &key, int def, int lo, int hi)
 {
@@ -88,6 +89,7 @@ TSettings ReadSettings(const TIniFile &ini)
     s.FitSize = ReadBool(ini, kWindow, QStringLiteral("FitSize"), d.FitSize);
     s.Volume = ReadInt(ini, kAudio, QStringLiteral("Volume"), d.Volume, 0, 100);
     s.Loop = ReadInt(ini, kPlayback, QStringLiteral("Loop"), d.Loop, 0, 2);
+    s.Resume = ReadBool(ini, kPlayer, QStringLiteral("Resume"), d.Resume);
     return s;
 }
 
@@ -107,6 +109,7 @@ void WriteSettings(TIniFile &ini, const TSettings &s)
     ini.WriteString(kWindow, QStringLiteral("FitSize"), BoolText(s.FitSize));
     ini.WriteString(kAudio, QStringLiteral("Volume"), QString::number(s.Volume));
     ini.WriteString(kPlayback, QStringLiteral("Loop"), QString::number(s.Loop));
+    ini.WriteString(kPlayer, QStringLiteral("Resume"), BoolText(s.Resume));
 }
 
 int VolumeFillWidth(int sliderWidth, int volume)

@@ -30,6 +30,8 @@ struct TSettings {
     int Volume = 70;                           // percent
     // [Playback]
     int Loop = 0;                              // 0..2
+    // [Player]
+    bool Resume = true;                        // "Resume playback": reopened items go on where they were left
 
     bool operator==(const TSettings &) const = default;
 };

@@ -358,10 +358,10 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
         QStringList items;
     } menus[] = {
         {"MenuItem1",
-         {"MenuItem2:Open", "MenuItem3:Save as", "Separator1:-", "MenuItem8:Open from URL",
+         {"MenuItem2:Open", "MenuRecent>Recent", "MenuItem3:Save as", "Separator1:-", "MenuItem8:Open from URL",
           "MenuItem44:Open from Youtube", "Separator3:-", "MenuItem4:Exit"}},
         {"MenuItem24",
-         {"MenuItem25>Filters", "MenuItem32>Zoom", "MenuItem45:Resize window", "Separator7:-",
+         {"MenuItem25>Filters", "MenuItem32>Zoom", "MenuChapters>Chapters", "MenuItem45:Resize window", "Separator7:-",
           "MenuItem47:Screenshot", "MenuItem48:Locate screenshot", "MenuItem22:Movie thumbnails"}},
         {"MenuItem25",
          {"MenuItem26:Sharpen", "MenuItem27:Blur", "MenuItem30:Smart Blur", "MenuItem28:Denoise",
@@ -370,7 +370,9 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
         {"MenuItem5", {"MenuItem7:Load from file", "Separator2:-"}},
         {"MenuItem6", {}},
         {"MenuItem21", {"MenuItem23:Video Info", "MenuItem46:Movie Info"}},
-        {"MenuItem18", {"MenuItem20:Configure"}},
+        {"MenuItem18", {"MenuItem20:Configure", "MenuResume:Resume playback"}},
+        {"MenuRecent", {"SeparatorRecent:-", "MenuRecentClear:Clear list"}},
+        {"MenuChapters", {}},
         {"MenuItem17", {"MenuItem19:About"}},
         {"PopupMenu1",
          {"MenuSpeed:0.25x@25", "MenuItem16:0.5x@50", "MenuItem15:0.75x@75", "MenuItem9:1x@100",
@@ -392,6 +394,9 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
 
     EXPECT_FALSE(Find<QAction>("Separator2")->isVisible());
     EXPECT_TRUE(Find<QAction>("MenuItem45")->isCheckable());
+    EXPECT_TRUE(Find<QAction>("MenuResume")->isCheckable());
+    EXPECT_TRUE(Find<QAction>("MenuResume")->isChecked());
+    EXPECT_FALSE(Find<QMenu>("MenuChapters")->menuAction()->isEnabled());
     EXPECT_FALSE(Find<QAction>("MenuItem45")->isChecked());
 }
 

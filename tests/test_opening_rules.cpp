@@ -77,6 +77,8 @@ TEST(KeyTable, FirstMatchingRowActs)
         {Qt::Key_Period, Qt::AltModifier, Qt::NoButton, TKeyAction::FrameForward},
         {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, Qt::NoButton, TKeyAction::Paste},
         {Qt::Key_V, Qt::NoModifier, Qt::NoButton, TKeyAction::None},
+        {Qt::Key_PageUp, Qt::NoModifier, Qt::NoButton, TKeyAction::PreviousChapter},
+        {Qt::Key_PageDown, Qt::ShiftModifier, Qt::NoButton, TKeyAction::NextChapter},
         {Qt::Key_A, Qt::NoModifier, Qt::NoButton, TKeyAction::None},
     };
     for (const Case &c : cases)

@@ -36,7 +36,9 @@ const char *const kFreshFile =
     "[Audio]\n"
     "Volume=70\n"
     "[Playback]\n"
-    "Loop=0\n";
+    "Loop=0\n"
+    "[Player]\n"
+    "Resume=1\n";
 
 } // namespace
 
@@ -212,6 +214,7 @@ TEST(SettingsMapping, EveryKeyRoundTrips)
     s.FitSize = true;
     s.Volume = 0;
     s.Loop = 2;
+    s.Resume = false;
     TIniFile ini;
     WriteSettings(ini, s);
     EXPECT_EQ(ini.Value("Subtitles", "Size"), QString("12"));
@@ -257,6 +260,17 @@ TEST(SettingsMapping, BadAndOutOfRangeValuesFallBackPerKey)
     }
 }
 
+TEST(SettingsMapping, ResumeIsOnUnlessTurnedOff)
+{
+    const std::pair<const char *, bool> cases[] = {{nullptr, true}, {"", true}, {"1", true}, {"0", false}, {"no", false}};
+    for (const auto &[value, expected] : cases) {
+        TIniFile ini;
+        if (value)
+            ini.WriteString("Player", "Resume", value);
+        EXPECT_EQ(ReadSettings(ini).Resume, expected) << (value ? value : "(missing)");
+    }
+}
+
 TEST(SettingsMapping, FullscreenCountsOnlyWithSaveSize)
 {
     const std::tuple<const char *, const char *, bool, bool> cases[] = {
@@ -292,7 +306,7 @@ TEST(SettingsMapping, ForeignSectionsKeysAndCommentsSurviveLoadAndSave)
     EXPECT_TRUE(after.startsWith("; written by hand\r\n[Plugins]\r\nPath=C:\\Plugins\\\r\n[Audio]\r\nVolume=40\r\n"
                                  "Device=hdmi ; keep\r\n[Zeta]\r\nz=1\r\n[Subtitles]\r\nSize=20\r\n"))
         << after.toStdString();
-    EXPECT_EQ(ini.Sections(), QStringList({"Plugins", "Audio", "Zeta", "Subtitles", "Screenshot", "Window", "Playback"}));
+    EXPECT_EQ(ini.Sections(), QStringList({"Plugins", "Audio", "Zeta", "Subtitles", "Screenshot", "Window", "Playback", "Player"}));
 }
 
 // ---- where the file lives ---------------------------------------------------------------

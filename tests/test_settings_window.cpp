@@ -92,7 +92,7 @@ TEST_F(SettingsWindow, MissingFileLoadsDefaultsAndCloseWritesEveryKeyInOrder)
 
     const QRect bounds = Form().geometry(); // the client area's, as written
     const TIniFile ini = CloseAndRead();
-    EXPECT_EQ(ini.Sections(), QStringList({"Subtitles", "Screenshot", "Window", "Audio", "Playback"}));
+    EXPECT_EQ(ini.Sections(), QStringList({"Subtitles", "Screenshot", "Window", "Audio", "Playback", "Player"}));
     EXPECT_EQ(ini.Keys("Subtitles"), QStringList({"Size", "Name", "Color"}));
     EXPECT_EQ(ini.Keys("Screenshot"), QStringList({"Location", "Path"}));
     EXPECT_EQ(ini.Keys("Window"), QStringList({"Left", "Top", "Width", "Height", "SaveSize", "Fullscreen", "FitSize"}));
@@ -102,7 +102,7 @@ TEST_F(SettingsWindow, MissingFileLoadsDefaultsAndCloseWritesEveryKeyInOrder)
         {"Window/Top", QString::number(bounds.y())}, {"Window/Width", QString::number(bounds.width())},
         {"Window/Height", QString::number(bounds.height())},       {"Window/SaveSize", "0"},
         {"Window/Fullscreen", "0"}, {"Window/FitSize", "0"},     {"Audio/Volume", "70"},
-        {"Playback/Loop", "0"},
+        {"Playback/Loop", "0"},     {"Player/Resume", "1"},
     };
     for (const auto &[key, value] : expected) {
         const QStringList parts = QString::fromLatin1(key).split('/');
@@ -257,7 +257,7 @@ TEST_F(SettingsWindow, ForeignContentSurvivesAndBadValuesFallBack)
     EXPECT_EQ(Find<QLabel>("Image2")->width(), 56);
 
     const TIniFile ini = CloseAndRead();
-    EXPECT_EQ(ini.Sections(), QStringList({"Plugins", "Audio", "Playback", "Subtitles", "Screenshot", "Window"}));
+    EXPECT_EQ(ini.Sections(), QStringList({"Plugins", "Audio", "Playback", "Subtitles", "Screenshot", "Window", "Player"}));
     EXPECT_EQ(ini.Value("Plugins", "Path"), QString("/opt/x"));
     EXPECT_EQ(ini.Value("Audio", "Device"), QString("hdmi"));
     EXPECT_EQ(ini.Value("Audio", "Volume"), QString("70"));

@@ -1,0 +1,152 @@
+// Resume and recent items: where each item was left, File › Recent, and the state file
+// that keeps both between runs.
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStatusBar>
+
+#include "app/resume.h"
+#include "app/timetext.h"
+#include "platform/prompts.h"
+#include "player/mpvplayer.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+// How often the position is kept while it moves: a crash or a power cut loses no more.
+constexpr qint64 kResumeSaveEveryMs = 5000;
+constexpr int kResumedMessageMs = 10000;
+constexpr int kRecentCaptionChars = 80;
+
+// A recent entry's caption: the item as opened, shortened in the middle, ampersands shown.
+QString RecentCaption(const QString &item)
+{
+    QString text = item;
+    if (text.size() > kRecentCaptionChars) {
+        const int keep = (kRecentCaptionChars - 3) / 2;
+        text = text.left(keep) + QStringLiteral("...") + text.right(keep);
+    }
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+} // namespace
+
+void TForm1::BindResume()
+{
+    ui->SeparatorRecent->setSeparator(true);
+    connect(ui->MenuRecentClear, &QAction::triggered, this, [this] { MenuRecentClearClick(); });
+    // Entries whose file went away are shown disabled: look again whenever the menus open.
+    connect(ui->MenuItem1, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
+    connect(ui->MenuRecent, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
+    RebuildRecentMenu();
+}
+
+void TForm1::LoadState()
+{
+    FStateFile = StateFilePathFor(FConfigFile);
+    TStateLoad load = LoadStateFile(FStateFile);
+    FPlayerState = std::move(load.State);
+    RebuildRecentMenu();
+    if (!load.Problem.isEmpty())
+        FPrompts.ShowMessage(this, load.Problem);
+}
+
+void TForm1::WriteState()
+{
+    if (FStateFile.isEmpty())
+        return;
+    QString error;
+    if (!SaveStateFile(FPlayerState, FStateFile, &error))
+        ui->StatusBar1->showMessage(QStringLiteral("Could not save %1: %2").arg(FStateFile, error));
+}
+
+qint32 TForm1::PrepareOpen(const QString &item)
+{
+    if (!FResumeItem.isEmpty())
+        RememberResumePoint(mpv->GetPositionMs());
+    FResumeItem.clear();
+    ClearChapters();
+
+    AddRecentItem(FPlayerState.Recent, item);
+    RebuildRecentMenu();
+
+    // A folder plays as several files: there is no one position to go back to.
+    const bool resumable = ui->MenuResume->isChecked() && !QFileInfo(item).isDir();
+    FResumeStartMs = resumable ? ResumePosition(FPlayerState.Resume, item).value_or(0) : 0;
+    WriteState();
+    return FResumeStartMs;
+}
+
+void TForm1::RememberResumePoint(qint32 positionMs)
+{
+    FResumeClock.start();
+    if (FResumeItem.isEmpty() || !ui->MenuResume->isChecked())
+        return;
+    switch (ResumeDecision(positionMs, FResumeDurationMs, FResumeStill)) {
+    case TResumeDecision::Ignore:
+        break;
+    case TResumeDecision::Forget:
+        ForgetPosition(FPlayerState.Resume, FResumeItem);
+        break;
+    case TResumeDecision::Remember:
+        RememberPosition(FPlayerState.Resume, FResumeItem, positionMs);
+        break;
+    }
+}
+
+void TForm1::ResumeFileLoaded()
+{
+    FResumeItem = QFileInfo(FCurrentFile).isDir() ? QString() : FCurrentFile;
+    FResumeDurationMs = FDuration;
+    FResumeStill = IsStillImage();
+    FResumeClock.start();
+    if (FResumeStartMs > 0)
+        ui->StatusBar1->showMessage(QStringLiteral("Resumed at ") + TimeText(FResumeStartMs), kResumedMessageMs);
+    FResumeStartMs = 0;
+}
+
+void TForm1::ResumeTimeChanged(qint32 positionMs)
+{
+    if (FResumeItem.isEmpty() || !FResumeClock.isValid() || FResumeClock.elapsed() < kResumeSaveEveryMs)
+        return;
+    RememberResumePoint(positionMs);
+    WriteState();
+}
+
+void TForm1::ResumeClose()
+{
+    if (!FResumeItem.isEmpty())
+        RememberResumePoint(mpv->GetPositionMs());
+    WriteState();
+}
+
+void TForm1::RebuildRecentMenu()
+{
+    QMenu *menu = ui->MenuRecent;
+    // Entries are made here and carry no object name; the designed items keep theirs.
+    for (QAction *action : menu->actions())
+        if (action->objectName().isEmpty()) {
+            // Possibly the entry being chosen right now: it goes once its signal is done.
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    for (const QString &item : FPlayerState.Recent) {
+        auto *action = new QAction(RecentCaption(item), menu);
+        action->setData(item);
+        action->setToolTip(item);
+        action->setEnabled(RecentItemAvailable(item));
+        connect(action, &QAction::triggered, this, [this, item] { PlayItem(item); });
+        menu->insertAction(ui->SeparatorRecent, action);
+    }
+    ui->SeparatorRecent->setVisible(!FPlayerState.Recent.isEmpty());
+    ui->MenuRecentClear->setEnabled(!FPlayerState.Recent.isEmpty());
+}
+
+void TForm1::MenuRecentClearClick()
+{
+    FPlayerState.Recent.clear();
+    RebuildRecentMenu();
+    WriteState();
+}

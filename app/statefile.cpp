@@ -1,0 +1,138 @@
+#include "app/statefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <limits>
+
+#include "app/resume.h"
+
+namespace {
+
+constexpr int kVersion = 1;
+// Far more than the bounded lists ever take; anything larger is not our file.
+constexpr qint64 kMaxStateBytes = 8 * 1024 * 1024;
+
+const QString kRecentKey = QStringLiteral("recent");
+const QString kResumeKey = QStringLiteral("resume");
+const QString kItemKey = QStringLiteral("item");
+const QString kPositionKey = QStringLiteral("position");
+
+} // namespace
+
+QString StateFilePathFor(const QString &configFile)
+{
+    if (configFile.isEmpty())
+        return {};
+    return QFileInfo(configFile).dir().filePath(QString::fromLatin1(kStateFileName));
+}
+
+QByteArray StateToBytes(const TPlayerState &state)
+{
+    QJsonArray recent;
+    for (const QString &item : state.Recent)
+        recent.append(item);
+    QJsonArray resume;
+    for (const TResumeEntry &e : state.Resume)
+        resume.append(QJsonObject{{kItemKey, e.Item}, {kPositionKey, e.PositionMs}});
+    const QJsonObject root{{QStringLiteral("version"), kVersion}, {kRecentKey, recent}, {kResumeKey, resume}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *error)
+{
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+    if (parse.error != QJsonParseError::NoError) {
+        if (error)
+            *error = QStringLiteral("%1 at byte %2").arg(parse.errorString()).arg(parse.offset);
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        if (error)
+            *error = QStringLiteral("not a state document");
+        return std::nullopt;
+    }
+    const QJsonObject root = doc.object();
+
+    // Read with the tolerance of config.ini: an entry of the wrong shape is left out,
+    // the rest is kept. Recent is newest first, so adding from the end rebuilds it.
+    TPlayerState state;
+    const QJsonArray recent = root.value(kRecentKey).toArray();
+    for (auto it = recent.end(); it != recent.begin();) {
+        --it;
+        if (it->isString())
+            AddRecentItem(state.Recent, it->toString());
+    }
+    for (const QJsonValue &v : root.value(kResumeKey).toArray()) {
+        const QJsonObject entry = v.toObject();
+        const QJsonValue item = entry.value(kItemKey);
+        const QJsonValue position = entry.value(kPositionKey);
+        if (!item.isString() || item.toString().isEmpty() || !position.isDouble())
+            continue;
+        const double ms = position.toDouble();
+        if (!(ms > 0 && ms <= std::numeric_limits<qint32>::max()))
+            continue;
+        RememberPosition(state.Resume, item.toString(), static_cast<qint32>(ms));
+    }
+    return state;
+}
+
+TStateLoad LoadStateFile(const QString &path)
+{
+    TStateLoad result;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return result;
+
+    QString reason;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else if (file.size() > kMaxStateBytes) {
+        reason = QStringLiteral("larger than %1 bytes").arg(kMaxStateBytes);
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            reason = file.errorString();
+        else if (std::optional<TPlayerState> state = StateFromBytes(bytes, &reason))
+            result.State = std::move(*state);
+    }
+    file.close();
+    if (reason.isEmpty())
+        return result;
+
+    // Keep the damaged file for whoever wants to look at it; the next save starts afresh.
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (QFile::rename(path, aside))
+        result.Problem = QStringLiteral("The state file %1 could not be read (%2). It was set aside as %3; "
+                                        "resume positions and recent items start afresh.")
+                             .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(aside));
+    else
+        result.Problem = QStringLiteral("The state file %1 could not be read (%2), nor set aside; "
+                                        "resume positions and recent items start afresh.")
+                             .arg(QDir::toNativeSeparators(path), reason);
+    return result;
+}
+
+bool SaveStateFile(const TPlayerState &state, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write(StateToBytes(state));
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

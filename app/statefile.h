@@ -1,0 +1,46 @@
+#pragma once
+// What the program remembers between runs besides its settings: resume positions and
+// recent items. They live in one small JSON file beside config.ini, so config.ini keeps
+// the layout that stored files rely on. Written atomically; a damaged file is set aside
+// and the program goes on with an empty state.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+struct TResumeEntry {
+    QString Item;        // the item text as it was opened
+    qint32 PositionMs = 0;
+
+    bool operator==(const TResumeEntry &) const = default;
+};
+
+struct TPlayerState {
+    QVector<TResumeEntry> Resume; // least recently saved first
+    QStringList Recent;           // newest first
+
+    bool operator==(const TPlayerState &) const = default;
+};
+
+// File name of the state file; it sits in config.ini's folder.
+inline constexpr char kStateFileName[] = "state.json";
+// The state file beside a config.ini path; empty for an empty path.
+QString StateFilePathFor(const QString &configFile);
+
+QByteArray StateToBytes(const TPlayerState &state);
+// The state of a document. Entries of the wrong shape are skipped and the lists are
+// bounded as when they are kept; a document that is not a state at all gives nullopt
+// and the reason in *error.
+std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *error = nullptr);
+
+struct TStateLoad {
+    TPlayerState State;
+    QString Problem; // empty when the file was read or there was none; else a message for the user
+};
+// Reads the state file. A missing file is an empty state. A damaged or unreadable one
+// is renamed to path + ".damaged" (replacing an older one) and Problem says so.
+TStateLoad LoadStateFile(const QString &path);
+// Writes atomically: a failed write leaves the old file in place.
+bool SaveStateFile(const TPlayerState &state, const QString &path, QString *error = nullptr);

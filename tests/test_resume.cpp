@@ -1,0 +1,233 @@
+// Resume rules, the recent list, the state file and chapter arithmetic: pure tables.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/chapters.h"
+#include "app/resume.h"
+#include "app/statefile.h"
+#include "testsupport.h"
+
+namespace {
+
+const char *DecisionName(TResumeDecision d)
+{
+    switch (d) {
+    case TResumeDecision::Ignore: return "Ignore";
+    case TResumeDecision::Forget: return "Forget";
+    case TResumeDecision::Remember: return "Remember";
+    }
+    return "?";
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const TMPVPlayerChapterList kThree = {{0, "Opening"}, {10000, "Middle"}, {20000, ""}};
+const TMPVPlayerChapterList kLateStart = {{5000, "A"}, {8000, "B"}};
+
+} // namespace
+
+TEST(Resume, WhichPositionsAreKept)
+{
+    const qint64 film = 2 * 3600 * 1000; // end margin: 5 % = 6 min
+    const qint64 clip = 60 * 1000;       // end margin: 10 s
+    struct Case {
+        qint64 position, duration;
+        bool still;
+        TResumeDecision expected;
+    } cases[] = {
+        {4999, film, false, TResumeDecision::Forget},   // near the start
+        {5000, film, false, TResumeDecision::Remember},
+        {3600000, film, false, TResumeDecision::Remember},
+        {film - 360000, film, false, TResumeDecision::Remember},
+        {film - 359999, film, false, TResumeDecision::Forget}, // in the last 5 %
+        {film, film, false, TResumeDecision::Forget},          // finished
+        {50000, clip, false, TResumeDecision::Remember},
+        {50001, clip, false, TResumeDecision::Forget},  // in the last 10 s
+        {8000, 12000, false, TResumeDecision::Forget},  // too short to be worth it
+        {30000, 0, false, TResumeDecision::Ignore},     // no duration: a live stream
+        {30000, clip, true, TResumeDecision::Ignore},   // still image
+    };
+    for (const Case &c : cases)
+        EXPECT_STREQ(DecisionName(ResumeDecision(c.position, c.duration, c.still)), DecisionName(c.expected))
+            << c.position << " of " << c.duration << (c.still ? " still" : "");
+}
+
+TEST(Resume, EntriesByItemMostRecentLastBounded)
+{
+    QVector<TResumeEntry> entries;
+    RememberPosition(entries, "/m/a.mkv", 1000);
+    RememberPosition(entries, "/m/b.mkv", 2000);
+    RememberPosition(entries, "/m/a.mkv", 3000); // again: moves to the end, one entry
+    EXPECT_EQ(entries, (QVector<TResumeEntry>{{"/m/b.mkv", 2000}, {"/m/a.mkv", 3000}}));
+    EXPECT_EQ(ResumePosition(entries, "/m/a.mkv"), 3000);
+    // Items are told apart as the playlist tells them apart: by case on Linux.
+    EXPECT_EQ(ResumePosition(entries, "/m/A.mkv"), std::nullopt);
+    EXPECT_TRUE(ForgetPosition(entries, "/m/b.mkv"));
+    EXPECT_FALSE(ForgetPosition(entries, "/m/b.mkv"));
+    EXPECT_EQ(ResumePosition(entries, "/m/b.mkv"), std::nullopt);
+
+    entries.clear();
+    for (int i = 0; i < kResumeLimit + 3; ++i)
+        RememberPosition(entries, QStringLiteral("/m/%1.mkv").arg(i), 10000 + i);
+    ASSERT_EQ(entries.size(), kResumeLimit);
+    EXPECT_EQ(entries.first().Item, "/m/3.mkv"); // the three oldest went
+    EXPECT_EQ(entries.last().Item, QStringLiteral("/m/%1.mkv").arg(kResumeLimit + 2));
+}
+
+TEST(Resume, RecentListNewestFirstWithoutDuplicatesBounded)
+{
+    QStringList recent;
+    for (const char *item : {"/m/a.mkv", "/m/b.mkv", "https://host/s.m3u8", "/m/a.mkv", "", "/m/A.mkv"})
+        AddRecentItem(recent, item);
+    EXPECT_EQ(recent, QStringList({"/m/A.mkv", "/m/a.mkv", "https://host/s.m3u8", "/m/b.mkv"}));
+    for (int i = 0; i < 15; ++i)
+        AddRecentItem(recent, QStringLiteral("/m/%1.mkv").arg(i));
+    ASSERT_EQ(recent.size(), kRecentLimit);
+    EXPECT_EQ(recent.first(), "/m/14.mkv");
+    EXPECT_EQ(recent.last(), "/m/5.mkv");
+}
+
+TEST(Resume, RecentEntryAvailableWhileItsFileExists)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("here.mkv");
+    WriteAll(file, "x");
+    EXPECT_TRUE(RecentItemAvailable(file));
+    EXPECT_TRUE(RecentItemAvailable(dir.path())); // a folder
+    EXPECT_FALSE(RecentItemAvailable(dir.filePath("gone.mkv")));
+    EXPECT_TRUE(RecentItemAvailable("https://www.youtube.com/watch?v=x"));
+}
+
+TEST(StateFile, RoundTripAndToleranceOfOddEntries)
+{
+    TPlayerState state;
+    state.Recent = {"/m/é & ü.mkv", "https://host/live"};
+    state.Resume = {{"/m/a.mkv", 61000}, {"/m/é & ü.mkv", 5000}};
+    EXPECT_EQ(StateFromBytes(StateToBytes(state)), state);
+
+    // Entries of the wrong shape are left out, the rest kept; lists are bounded and
+    // without duplicates as the program keeps them.
+    const QByteArray odd = R"({"version": 7, "future": true,
+        "recent": ["/m/a", 5, "/m/b", "/m/a"],
+        "resume": [{"item": "/m/a", "position": 1000}, {"item": "/m/b"}, {"item": 3, "position": 1},
+                   {"item": "/m/c", "position": -5}, {"item": "/m/d", "position": 1e12}, "x",
+                   {"item": "/m/a", "position": 2000}]})";
+    QString error;
+    const std::optional<TPlayerState> read = StateFromBytes(odd, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->Recent, QStringList({"/m/a", "/m/b"}));
+    EXPECT_EQ(read->Resume, (QVector<TResumeEntry>{{"/m/a", 2000}}));
+
+    for (const QByteArray &bad : {QByteArray("{\"recent\": [\"/m/a\""), QByteArray("[1, 2]"), QByteArray("\x00\xff", 2),
+                                  QByteArray("")}) {
+        error.clear();
+        EXPECT_FALSE(StateFromBytes(bad, &error)) << bad.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(StateFile, DamagedOrUnreadableFileIsSetAsideMissingFileIsEmpty)
+{
+    QTemporaryDir dir;
+    const QString path = StateFilePathFor(dir.filePath("config.ini"));
+    EXPECT_EQ(path, dir.filePath("state.json"));
+
+    TStateLoad none = LoadStateFile(path);
+    EXPECT_EQ(none.State, TPlayerState());
+    EXPECT_TRUE(none.Problem.isEmpty());
+
+    const QByteArray garbage = "{\"recent\": [\"/m/a\", ";
+    WriteAll(path, garbage);
+    TStateLoad damaged = LoadStateFile(path);
+    EXPECT_EQ(damaged.State, TPlayerState());
+    EXPECT_TRUE(damaged.Problem.contains(path + ".damaged")) << damaged.Problem.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(ReadAll(path + ".damaged"), garbage); // kept as it was
+
+    // Something at the file's place that cannot be read as a file at all.
+    ASSERT_TRUE(QDir().mkdir(path));
+    TStateLoad unreadable = LoadStateFile(path);
+    EXPECT_FALSE(unreadable.Problem.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A new save works after either.
+    TPlayerState state;
+    state.Recent = {"/m/a"};
+    QString error;
+    ASSERT_TRUE(SaveStateFile(state, path, &error)) << error.toStdString();
+    EXPECT_EQ(LoadStateFile(path).State, state);
+}
+
+TEST(StateFile, FailedSaveKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    TPlayerState first;
+    first.Recent = {"/m/first"};
+    ASSERT_TRUE(SaveStateFile(first, path));
+    QString error;
+    EXPECT_FALSE(SaveStateFile(first, dir.filePath("no/such/folder/state.json"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(LoadStateFile(path).State, first);
+}
+
+TEST(Chapters, ChapterUnderAPosition)
+{
+    const std::tuple<TMPVPlayerChapterList, qint32, int> cases[] = {
+        {kThree, 0, 0},      {kThree, 9999, 0},   {kThree, 10000, 1}, {kThree, 25000, 2},
+        {kThree, 999999, 2}, {kLateStart, 0, -1}, {kLateStart, 5000, 0}, {{}, 1000, -1},
+    };
+    for (const auto &[chapters, position, expected] : cases)
+        EXPECT_EQ(ChapterAt(chapters, position), expected) << position << " of " << chapters.size();
+}
+
+TEST(Chapters, PreviousAndNextAtTheEdges)
+{
+    struct Case {
+        TMPVPlayerChapterList chapters;
+        qint32 position;
+        int previous, next;
+    } cases[] = {
+        {kThree, 0, 0, 1},         // first chapter: Page Up goes to its start
+        {kThree, 4000, 0, 1},
+        {kThree, 10000, 0, 2},
+        {kThree, 15000, 0, 2},
+        {kThree, 20000, 1, -1},    // last chapter: Page Down does nothing
+        {kThree, 29000, 1, -1},
+        {kLateStart, 1000, -1, 0}, // before the first chapter
+        {kLateStart, 9000, 0, -1},
+        {{}, 1000, -1, -1},        // no chapters
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(PreviousChapter(c.chapters, c.position), c.previous) << c.position;
+        EXPECT_EQ(NextChapter(c.chapters, c.position), c.next) << c.position;
+    }
+}
+
+TEST(Chapters, CaptionsAndMarks)
+{
+    const TMPVPlayerChapterList chapters = {{0, "Opening"}, {3725000, "Rock & Roll"}, {3800000, "  "}};
+    EXPECT_EQ(ChapterCaption(chapters, 0), "Opening\t00:00:00");
+    EXPECT_EQ(ChapterCaption(chapters, 1), "Rock && Roll\t01:02:05");
+    EXPECT_EQ(ChapterCaption(chapters, 2), "Chapter 3\t01:03:20");
+    EXPECT_EQ(ChapterCaption(chapters, 3), "");
+
+    // No mark at the very start, none past the end, none without a duration.
+    EXPECT_EQ(ChapterMarkPositions(kThree, 30000, 300), (QVector<int>{100, 200}));
+    EXPECT_EQ(ChapterMarkPositions(kThree, 15000, 300), (QVector<int>{200}));
+    EXPECT_EQ(ChapterMarkPositions(kThree, 0, 300), QVector<int>());
+}

@@ -1,0 +1,246 @@
+// Resume, recent items and chapters through the main window with the real libmpv
+// ("vo=null", "ao=null") and a state file beside a config.ini of the test's own.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include "app/appforms.h"
+#include "app/chaptermarks.h"
+#include "app/statefile.h"
+#include "platform/prompts.h"
+#include "player/mpvplayer.h"
+#include "testsupport.h"
+
+namespace {
+
+struct ResumeReal : ::testing::Test {
+    TScriptedPrompts prompts;
+    QTemporaryDir dir;
+    TAppForms forms;
+    QString chapters, clip;
+
+    void SetUp() override
+    {
+        chapters = Fixture(QStringLiteral("chapters.mkv"));
+        clip = Fixture(QStringLiteral("clip.mkv"));
+        if (chapters.isEmpty() || clip.isEmpty())
+            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+    }
+
+    QString StatePath() const { return dir.filePath(QStringLiteral("state.json")); }
+
+    // A run of the program: the forms, config.ini in the test's folder, first showing.
+    void Start()
+    {
+        forms = CreateAppForms(
+            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+        forms.Form1->SetConfigFile(dir.filePath(QStringLiteral("config.ini")));
+        forms.Form1->show();
+        QCoreApplication::processEvents();
+    }
+
+    void Finish()
+    {
+        forms.Form1->close();
+        forms = TAppForms();
+    }
+
+    TForm1 &Form() { return *forms.Form1; }
+    TMPVPlayer &Mpv() { return *forms.Form1->Player(); }
+    template <class T>
+    T *Find(const char *name) { return Form().findChild<T *>(QString::fromLatin1(name)); }
+
+    bool Open(const QString &item)
+    {
+        Form().PlayItem(item);
+        return WaitFor([this] { return !Form().State().FOpening; }, 15000);
+    }
+
+    bool WaitPosition(qint32 lo, qint32 hi)
+    {
+        return WaitFor([&] {
+            const qint32 p = Mpv().GetPositionMs();
+            return p >= lo && p <= hi;
+        }, 10000);
+    }
+
+    void Key(int key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != &Form())
+            target = &Form();
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    }
+
+    QString StatusText() { return Find<QStatusBar>("StatusBar1")->currentMessage(); }
+
+    // Runtime entries of a menu (the designed items carry a name).
+    QList<QAction *> Entries(const char *menu)
+    {
+        QList<QAction *> out;
+        for (QAction *a : Find<QMenu>(menu)->actions())
+            if (a->objectName().isEmpty())
+                out << a;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ResumeReal, ClosedInTheMiddleGoesOnFromThereNextRun)
+{
+    Start();
+    ASSERT_TRUE(Open(chapters));
+    Mpv().SeekMs(15000, true);
+    ASSERT_TRUE(WaitPosition(15000, 16000));
+    Mpv().TogglePause();
+    Finish();
+
+    const std::optional<TPlayerState> saved = StateFromBytes([&] {
+        QFile f(StatePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Resume.size(), 1);
+    EXPECT_EQ(saved->Resume[0].Item, chapters);
+    EXPECT_NEAR(saved->Resume[0].PositionMs, 15000, 1000);
+
+    Start();
+    ASSERT_TRUE(Open(chapters));
+    EXPECT_TRUE(WaitPosition(14500, 17500)) << Mpv().GetPositionMs();
+    EXPECT_TRUE(StatusText().startsWith("Resumed at 00:00:1")) << StatusText().toStdString();
+
+    // Watched to the end: the next opening starts from the beginning.
+    Mpv().SeekMs(29500, true);
+    ASSERT_TRUE(WaitFor([this] { return !Form().State().FPlaying; }, 10000));
+    ASSERT_TRUE(Open(clip));
+    EXPECT_TRUE(Form().PlayerState().Resume.isEmpty());
+    Finish();
+
+    // With "Resume playback" off nothing is resumed.
+    Start();
+    ASSERT_TRUE(Open(chapters));
+    Mpv().SeekMs(12000, true);
+    ASSERT_TRUE(WaitPosition(12000, 13000));
+    ASSERT_TRUE(Open(clip));
+    ASSERT_EQ(Form().PlayerState().Resume.size(), 1);
+    Find<QAction>("MenuResume")->trigger();
+    ASSERT_TRUE(Open(chapters));
+    EXPECT_LT(Mpv().GetPositionMs(), 2000);
+    Finish();
+    EXPECT_TRUE(QFile(dir.filePath("config.ini")).open(QIODevice::ReadOnly));
+    Start();
+    EXPECT_FALSE(Find<QAction>("MenuResume")->isChecked()); // kept in config.ini
+    Finish();
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join(" | ").toStdString();
+}
+
+TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
+{
+    Start();
+    QMenu *menu = Find<QMenu>("MenuChapters");
+    EXPECT_FALSE(menu->menuAction()->isEnabled()); // nothing loaded
+    ASSERT_TRUE(Open(chapters));
+    ASSERT_TRUE(menu->menuAction()->isEnabled());
+    QList<QAction *> items = Entries("MenuChapters");
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "Opening\t00:00:00");
+    EXPECT_EQ(items[1]->text(), "Middle\t00:00:10");
+    EXPECT_EQ(items[2]->text(), "Ending\t00:00:20");
+    EXPECT_TRUE(items[0]->isChecked());
+
+    const auto *marks = Form().findChild<TChapterMarks *>(QStringLiteral("ChapterMarks"));
+    ASSERT_NE(marks, nullptr);
+    const int width = Find<QWidget>("Panel1")->width();
+    ASSERT_EQ(marks->Positions().size(), 2);
+    EXPECT_NEAR(marks->Positions()[0], width / 3, 1);
+    EXPECT_NEAR(marks->Positions()[1], 2 * width / 3, 1);
+
+    Mpv().TogglePause();
+    Key(Qt::Key_PageDown);
+    ASSERT_TRUE(WaitPosition(10000, 10500)) << Mpv().GetPositionMs();
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_FALSE(items[0]->isChecked());
+    Key(Qt::Key_PageDown);
+    ASSERT_TRUE(WaitPosition(20000, 20500)) << Mpv().GetPositionMs();
+    Key(Qt::Key_PageDown); // the last chapter: stays
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WaitPosition(20000, 20500));
+    Key(Qt::Key_PageUp);
+    ASSERT_TRUE(WaitPosition(10000, 10500)) << Mpv().GetPositionMs();
+
+    items[0]->trigger();
+    ASSERT_TRUE(WaitPosition(0, 500)) << Mpv().GetPositionMs();
+    EXPECT_TRUE(items[0]->isChecked());
+
+    // An item without chapters: the menu is disabled and empty, the marks gone.
+    ASSERT_TRUE(Open(clip));
+    EXPECT_FALSE(menu->menuAction()->isEnabled());
+    EXPECT_TRUE(Entries("MenuChapters").isEmpty());
+    EXPECT_TRUE(marks->Positions().isEmpty());
+    Finish();
+}
+
+TEST_F(ResumeReal, RecentItemsSurviveARestartAndOpenLikeFileOpen)
+{
+    const QString gone = dir.filePath(QStringLiteral("gone.mkv"));
+    ASSERT_TRUE(QFile::copy(clip, gone));
+    Start();
+    for (const QString &item : {chapters, gone, clip, chapters})
+        ASSERT_TRUE(Open(item));
+    ASSERT_TRUE(QFile::remove(gone));
+    Finish();
+
+    Start();
+    Find<QMenu>("MenuItem1")->aboutToShow(); // the File menu opens: entries are looked at afresh
+    QList<QAction *> entries = Entries("MenuRecent");
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->data().toString(), chapters);
+    EXPECT_EQ(entries[1]->data().toString(), clip);
+    EXPECT_EQ(entries[2]->data().toString(), gone);
+    EXPECT_TRUE(entries[0]->isEnabled());
+    EXPECT_FALSE(entries[2]->isEnabled()); // its file is gone
+
+    entries[1]->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !Form().State().FOpening; }, 15000));
+    EXPECT_EQ(Form().State().FCurrentFile, clip);
+    EXPECT_EQ(Form().windowTitle(), "clip.mkv - Corvena Video Player");
+    EXPECT_EQ(Form().PlayerState().Recent.first(), clip);
+
+    Find<QAction>("MenuRecentClear")->trigger();
+    EXPECT_TRUE(Entries("MenuRecent").isEmpty());
+    EXPECT_FALSE(Find<QAction>("MenuRecentClear")->isEnabled());
+    Finish();
+    Start();
+    EXPECT_TRUE(Entries("MenuRecent").isEmpty());
+    Finish();
+}
+
+TEST_F(ResumeReal, DamagedStateFileIsSetAsideAndTheProgramPlays)
+{
+    {
+        QFile f(StatePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"resume\": [{\"item\": \"x\", \"posi");
+    }
+    Start();
+    ASSERT_EQ(prompts.Messages.size(), 1);
+    EXPECT_TRUE(prompts.Messages[0].contains(StatePath() + ".damaged")) << prompts.Messages[0].toStdString();
+    EXPECT_TRUE(QFile::exists(StatePath() + ".damaged"));
+    ASSERT_TRUE(Open(clip));
+    EXPECT_TRUE(Form().State().FPlaying);
+    Finish();
+    // A good file took its place.
+    QFile f(StatePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const std::optional<TPlayerState> state = StateFromBytes(f.readAll());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->Recent, QStringList({clip}));
+}
