@@ -94,9 +94,21 @@ TByteOrderMark DetectByteOrderMark(QByteArrayView bytes)
 QString DecodeMarkedText(QByteArrayView bytes)
 {
     const TByteOrderMark mark = DetectByteOrderMark(bytes);
-    // The mark is removed here; a second one would be text and must stay.
-    QStringDecoder decoder(QtEncoding(mark.Encoding), QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(bytes.sliced(mark.Length));
+    // The mark is removed here; a second one would be text and must stay. Stateless: a
+    // cut-off character at the end reads as a replacement character instead of vanishing.
+    QStringDecoder decoder(QtEncoding(mark.Encoding),
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes.sliced(mark.Length));
+    // The UTF-16 decoder passes unpaired surrogates through; they cannot be written back
+    // as UTF-8, so they read as replacement characters, as bad UTF-8 does.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 std::optional<TDecodedText> DecodeTextExactly(const QByteArray &bytes)
@@ -154,7 +166,9 @@ bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error
         return fail(direct);
     }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    // commit() misses a failure of its own final flush and would put a cut-off file in
+    // place, so the buffer is flushed first; without a commit the temporary is dropped.
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
         return true;
     return fail(file);
 }

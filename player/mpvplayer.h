@@ -15,24 +15,13 @@
 #include <mpv/client.h>
 
 #include "player/mpvclient.h"
+#include "player/tracklist.h"
 
 class QMenu;
 class TMPVPlayerThreadEvent;
 
 enum TMPVPlayerRenderMode { rmEmbedding, rmOpenGL };
 enum TMPVPlayerLogLevel { llNo, llFatal, llError, llWarn, llInfo, llStatus, llV, llDebug, llTrace };
-
-struct TMPVPlayerTrackInfo {
-    qint32 TrackType = 0; // 0 video, 1 audio, 2 subtitle, 3 other
-    qint32 ID = 0;
-    QString Codec;
-    QString DecoderDesc;
-    QString DemuxChannels;
-    QString Title;
-    QString Lang;
-    bool Selected = false;
-};
-using TMPVPlayerTrackList = QVector<TMPVPlayerTrackInfo>;
 
 struct TMPVPlayerFilterInfo {
     const char *FilterName;

@@ -84,9 +84,19 @@ TEST(PlaylistFile, ReadsByteOrderMarksAndEveryLineEnd)
         {"second bom is text", "\xEF\xBB\xBF\xEF\xBB\xBF**CVP Playlist**\r\n", invalid},
         {"binary junk", QByteArray("\x00\x01\xFF\xFE\x80\x81\r\n\x7F", 9), invalid},
         {"utf-16 without bom", QByteArray("*\0*\0C\0V\0P\0", 10), invalid},
+        // Found by fuzzing: an unpaired surrogate and a cut-off last character read as
+        // replacement characters, so the items are what a save writes back.
+        {"utf-16 unpaired surrogate, odd byte at the end",
+         Utf16(header + "\n", QStringConverter::Utf16BE) + QByteArray("\xDD\xDD\0b\0", 5), QStringList{"\uFFFDb\uFFFD"}},
+        {"utf-16 high surrogate last", Utf16(header + "\n", QStringConverter::Utf16LE) + QByteArray("a\0\x3D\xD8", 4),
+         QStringList{"a\uFFFD"}},
+        {"utf-8 cut off at the end", "**CVP Playlist**\r\nA\xC3", QStringList{"A\uFFFD"}},
     };
-    for (const TCase &c : cases)
+    for (const TCase &c : cases) {
         EXPECT_EQ(DecodePlaylist(c.Bytes), c.Items) << c.Name;
+        if (c.Items) // what was read is what a save writes back
+            EXPECT_EQ(DecodePlaylist(EncodePlaylist(*c.Items)), c.Items) << c.Name;
+    }
 }
 
 TEST(PlaylistFile, FilesRoundTripAndFailuresNameTheFile)
