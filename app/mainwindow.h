@@ -25,6 +25,7 @@ class TWebDlg;
 class TAboutDlg;
 class TTubeDlg;
 class TMovieDlg;
+enum TMPVPlayerRenderMode : int;
 namespace Ui {
 class TForm1;
 }
@@ -39,6 +40,7 @@ struct TForm1Context {
     QStringList Arguments;     // command-line arguments without the program name
     QStringList PlayerOptions; // extra "name=value" options for the player
     double LogicalDpi = 0;     // screen pixels per inch; 0: the primary screen's
+    TMPVPlayerRenderMode RendererMode{}; // video output; value-initialised: embedding
 };
 
 // The dialogs, created after the main window and handed to it; not owned.
@@ -249,6 +251,13 @@ private:
     QString FYtDlpFolder;
     QStringList FYtDlpSearchPaths;
     int FYtDlpTimeoutMs = 120'000;
+
+    // ---- Video output (mainwindow_video.cpp)
+private:
+    void BindVideoOutput();
+    // The OpenGL output could not start: the item plays on without a picture.
+    void mpvRenderFailed();
+    const TMPVPlayerRenderMode FRendererMode;
 
     // ---- Parts shared by every topic
 private:

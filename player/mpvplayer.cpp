@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/mpvclient.h"
+#include "player/mpvplayer_gl.h"
 #include "player/mpvplayer_thread.h"
 
 const TMPVPlayerFilterInfo MPVPlayerFilters[MPVFilterCount] = {
@@ -178,6 +179,9 @@ bool TMPVPlayer::Initialize()
         options << QStringLiteral("sub=no");
     if (!KeepAspect)
         options << QStringLiteral("no-keepaspect");
+    // The render API needs libmpv's own output for it; any other would open a window.
+    if (FRendererMode == rmOpenGL)
+        options << QStringLiteral("vo=libmpv");
     for (const QString &option : options)
         SetOption(option);
 
@@ -205,6 +209,9 @@ bool TMPVPlayer::Initialize()
     FThreadEvent->OnEvent = [this](QObject *sender) { HandleEvents(sender); };
     MPVClient.mpv_set_wakeup_callback(FMPVHandle, &TMPVPlayer::WakeupCallback, this);
 
+    if (FRendererMode == rmOpenGL)
+        CreateGLOutput();
+
     FInitialized = true;
     return true;
 }
@@ -222,6 +229,8 @@ void TMPVPlayer::Uninitialize()
         FThreadEvent->OnEvent = nullptr;
         FThreadEvent.reset();
     }
+    // The render context must be gone before the handle.
+    FreeGLOutput();
     DestroyHandle();
     FTrackList.clear();
     FFileName.clear();

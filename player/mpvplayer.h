@@ -15,8 +15,9 @@
 
 class QMenu;
 class TMPVPlayerThreadEvent;
+class TMPVPlayerRenderGL;
 
-enum TMPVPlayerRenderMode { rmEmbedding, rmOpenGL };
+enum TMPVPlayerRenderMode : int { rmEmbedding, rmOpenGL };
 enum TMPVPlayerLogLevel { llNo, llFatal, llError, llWarn, llInfo, llStatus, llV, llDebug, llTrace };
 
 struct TMPVPlayerTrackInfo {
@@ -94,6 +95,9 @@ public:
     TMPVPlayerGetReplyEvent OnGetReplyEvent;
     TMPVPlayerSetReplyEvent OnSetReplyEvent;
     TMPVPlayerCommandReplyEvent OnCommandReplyEvent;
+    // In rmOpenGL: the video cannot be drawn (no render library or no OpenGL context).
+    // Playback and sound go on without a picture.
+    TNotifyEvent OnRenderFailed;
     // Panel mouse events.
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -180,6 +184,12 @@ private:
     bool HasHandle() const { return FMPVHandle != nullptr; }
     void DestroyHandle();
 
+    // OpenGL output (mpvplayer_gl.cpp).
+    void CreateGLOutput();
+    void FreeGLOutput();
+    void GLControlResize();
+    friend struct TMPVPlayerGLTestAccess;
+
     mpv_handle *FMPVHandle = nullptr;
     qint32 FLastError = 0;
     bool FInitialized = false;
@@ -193,4 +203,8 @@ private:
     qint32 FLastTimePos = -1;
     TMPVPlayerRenderMode FRendererMode = rmEmbedding;
     bool FPressed = false;
+    // rmOpenGL only, while initialized: the container of the OpenGL control (a child
+    // of this panel) and the render owner. Both go before the libmpv handle.
+    std::unique_ptr<QWidget> FGLControl;
+    std::unique_ptr<TMPVPlayerRenderGL> FRenderGL;
 };
