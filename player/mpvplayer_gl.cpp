@@ -67,6 +67,9 @@ bool TMPVPlayerGLControl::ForwardInput(QEvent *event)
         const auto *e = static_cast<QMouseEvent *>(event);
         const QPointF global = e->globalPosition();
         const QPointF local = panel->mapFromGlobal(global);
+        // A click focuses the panel, as a click on the panel's own window would.
+        if (e->type() == QEvent::MouseButtonPress && (panel->focusPolicy() & Qt::ClickFocus))
+            panel->setFocus(Qt::MouseFocusReason);
         QMouseEvent copy(e->type(), local, local, global, e->button(), e->buttons(), e->modifiers(),
                          e->pointingDevice());
         QCoreApplication::sendEvent(panel, &copy);

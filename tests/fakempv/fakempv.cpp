@@ -546,6 +546,10 @@ struct FakeRender {
     mpv_opengl_init_params gl{};
 };
 FakeRender g_render;
+} // namespace
+
+#ifndef OMIT_RENDER
+namespace {
 int g_renderToken = 0;
 
 void *RenderParam(mpv_render_param *params, mpv_render_param_type type)
@@ -563,6 +567,7 @@ bool GLCurrent()
     return g_render.gl.get_proc_address && g_render.gl.get_proc_address(g_render.gl.get_proc_address_ctx, "glGetString");
 }
 } // namespace
+#endif
 
 FAKE_EXPORT void fake_render_set_create_fails(int fails)
 {
