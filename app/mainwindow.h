@@ -230,6 +230,7 @@ private:
     // ---- Media tools (mainwindow_tools.cpp)
 private:
     void BindTools();
+    void MenuItem46Click(); // Movie Info
 
     // ---- Network sources (mainwindow_network.cpp)
 public:

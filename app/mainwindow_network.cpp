@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include "app/busycursor.h"
 #include "app/eventhook.h"
 #include "dialogs/webdlg.h"
 #include "dialogs/tubedlg.h"
@@ -11,19 +12,6 @@
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "ui_mainwindow.h"
-
-namespace {
-
-// A busy pointer for as long as a long command runs.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
-
-} // namespace
 
 void TForm1::BindNetwork()
 {

@@ -7,6 +7,7 @@
 #include "app/inifile.h"
 #include "app/settings.h"
 #include "dialogs/configdlg.h"
+#include "dialogs/moviedlg.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -38,6 +39,8 @@ void TForm1::LoadSettings()
         if (std::optional<TIniFile> loaded = LoadIniFile(FConfigFile))
             ini = std::move(*loaded);
     const TSettings s = ReadSettings(ini);
+    if (FDialogs.MovieDlg)
+        FDialogs.MovieDlg->Hosts = ReadMovieInfoHosts(ini);
 
     if (dlg) {
         TFontChoice font = dlg->SubtitleFont();

@@ -1,9 +1,12 @@
 #include "dialogs/moviedlg.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "app/scaling.h"
+#include "platform/platform.h"
 #include "ui_moviedlg.h"
 
 TMovieDlg::TMovieDlg(QWidget *parent)
@@ -13,9 +16,51 @@ TMovieDlg::TMovieDlg(QWidget *parent)
     ui->setupUi(this);
     SetFontHeight(this, 15);
     SetFontHeight(ui->Label1, 19);
-    // The labels size themselves to their text.
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3})
+    // The labels size themselves to their text, which comes from the network: never rich text.
+    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3}) {
+        label->setTextFormat(Qt::PlainText);
         label->adjustSize();
+    }
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 TMovieDlg::~TMovieDlg() = default;
+
+bool TMovieDlg::LookupMovie(const QString &item, QString *failure)
+{
+    failure->clear();
+    TMovieInfoRequest request(MovieRequestUrl(Hosts.Host, MovieTitle(item)), Limits);
+    if (!request.Run()) {
+        *failure = QStringLiteral("Could not get movie information from %1: %2").arg(Hosts.Host, request.Error());
+        return false;
+    }
+    const TMovieReply reply = ParseMovieReply(request.Body());
+    if (!reply.Known)
+        return false;
+
+    ShowPoster(reply.Poster);
+    QLabel *const labels[] = {ui->Label1, ui->Label2, ui->Label3};
+    for (int i = 0; i < 3; ++i) {
+        labels[i]->setText(reply.Lines.at(i));
+        labels[i]->adjustSize();
+    }
+    FMovieId = reply.MovieId;
+    return true;
+}
+
+// A poster that is no picture leaves the old one in place.
+void TMovieDlg::ShowPoster(const QByteArray &data)
+{
+    QImage image;
+    if (data.isEmpty() || !image.loadFromData(data))
+        return;
+    const QSize box = ui->Image1->size();
+    ui->Image1->setPixmap(QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TMovieDlg::Button1Click()
+{
+    const QUrl page = TitlePageUrl(Hosts.TitleHost, FMovieId);
+    if (page.isValid())
+        platform::OpenAddress(page.toString(QUrl::FullyEncoded));
+}

@@ -1,8 +1,11 @@
 #pragma once
 // Movie-information dialog: the service's answer and the poster.
 #include <QDialog>
+#include <QString>
 
 #include <memory>
+
+#include "net/movieinfo.h"
 
 namespace Ui {
 class TMovieDlg;
@@ -16,4 +19,20 @@ public:
 
     // The designed controls, reached by the main window as well.
     const std::unique_ptr<Ui::TMovieDlg> ui;
+
+    // Set by the main window from config.ini.
+    TMovieInfoHosts Hosts;
+    TMovieRequestLimits Limits;
+
+    // Asks the service about the item and fills the dialog; true when the service knew
+    // the movie. On false, *failure is empty when the service did not know it and says
+    // why when the request failed; the dialog is left as it was either way.
+    bool LookupMovie(const QString &item, QString *failure);
+    // Opens the title page of the last movie found, when it came with an id.
+    void Button1Click();
+
+private:
+    void ShowPoster(const QByteArray &data);
+
+    QString FMovieId; // the movie database id of the last answer, digits only or empty
 };

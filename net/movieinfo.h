@@ -1,0 +1,63 @@
+#pragma once
+// The movie-information service: what is asked (the title of the playing item, percent
+// encoded), how its answer is read (a 10-byte length, a text block, a poster), the one
+// HTTP GET that asks it, and the title page of the movie database.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class TIniFile;
+
+// Where the service and the title pages live: "host" or "host:port". Optional keys of
+// config.ini, section "MovieInfo"; read when present, never written.
+struct TMovieInfoHosts {
+    QString Host = QStringLiteral("movieinfo.corvena.example"); // plain HTTP
+    QString TitleHost = QStringLiteral("www.imdb.com");         // https
+};
+TMovieInfoHosts ReadMovieInfoHosts(const TIniFile &ini);
+
+// Percent-encodes the UTF-8 bytes of text; "-", ".", "/", ":", "_", "~", digits and
+// ASCII letters are kept.
+QString UrlEncode(const QString &text);
+// The name of an item without its folder (or the last segment of a web address) and
+// without its last extension.
+QString MovieTitle(const QString &item);
+// http://<host>/movie/?t=<encoded title>; an invalid QUrl when host is not a plain
+// "host" or "host:port".
+QUrl MovieRequestUrl(const QString &host, const QString &title);
+// https://<titleHost>/title/tt<id>; an invalid QUrl when the id is not all digits or the
+// host is not a plain "host" or "host:port".
+QUrl TitlePageUrl(const QString &titleHost, const QString &movieId);
+
+// One answer of the service, read from its body.
+struct TMovieReply {
+    bool Known = false;  // the length field held a number above 0
+    QStringList Lines;   // heading, second and third line; always three, missing ones empty
+    QString MovieId;     // fourth line when it is all digits, else empty
+    QByteArray Poster;   // what follows the text block; empty when the block ran to the end
+};
+TMovieReply ParseMovieReply(const QByteArray &body);
+
+struct TMovieRequestLimits {
+    int TimeoutMs = 15'000;                // the whole request, from sending to the last byte
+    qint64 MaxBodyBytes = 16 * 1024 * 1024; // a larger answer is a failure
+};
+
+// One GET of the service. Run() waits for the end while the window keeps painting and
+// no user input is processed.
+class TMovieInfoRequest {
+public:
+    TMovieInfoRequest(const QUrl &url, const TMovieRequestLimits &limits);
+    // True with Body() set when the service answered with status 200; otherwise false
+    // with Error() saying why (connection refused, host not found, HTTP status, ...).
+    bool Run();
+    const QByteArray &Body() const { return FBody; }
+    const QString &Error() const { return FError; }
+
+private:
+    QUrl FUrl;
+    TMovieRequestLimits FLimits;
+    QByteArray FBody;
+    QString FError;
+};
