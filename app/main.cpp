@@ -1,13 +1,22 @@
 // Corvena Video Player: creates the application and its seven forms and runs the loop.
 #include "app/appforms.h"
 #include "app/application.h"
+#include "app/commandline.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
+#include "player/mpvplayer.h"
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     platform::ReserveStandardDescriptors();
-    platform::PrepareApplication();
+    // The window system is chosen before Qt starts, so the output option is read here
+    // too; Qt's own options (which it removes later) may still stand before it.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    platform::PrepareApplication(ParseCommandLine(rawArguments).Renderer);
     TQtPrompts prompts;
     TApplication app(argc, argv, prompts);
     platform::AfterApplicationCreated();
@@ -16,9 +25,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Corvena Video Player"));
     QApplication::setDesktopFileName(QString::fromLatin1(platform::kDesktopId));
 
-    const QStringList arguments = QApplication::arguments().mid(1);
+    const TCommandLine commandLine = ParseCommandLine(QApplication::arguments().mid(1));
+    for (const QString &error : commandLine.Errors)
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const platform::TVideoOutput output = commandLine.Renderer.value_or(platform::DefaultVideoOutput());
 
-    const TForm1Context context{prompts, QString(), arguments, platform::PlayerOptions()};
+    TForm1Context context{prompts, QString(), commandLine.Items, platform::PlayerOptions()};
+    context.RendererMode = output == platform::TVideoOutput::OpenGL ? rmOpenGL : rmEmbedding;
     TAppForms forms = CreateAppForms(context);
     const platform::ConfigLocation config = platform::ConfigFiles();
     forms.Form1->SetConfigFile(config.WriteFile, config.ReadFile);

@@ -51,6 +51,7 @@ void FillPanel(QWidget *panel, const QColor &color)
 
 TForm1::TForm1(const TForm1Context &context, QWidget *parent)
     : QMainWindow(parent)
+    , FRendererMode(context.RendererMode)
     , FPrompts(context.Prompts)
     , FArguments(context.Arguments)
     , FLogicalDpi(context.LogicalDpi)
@@ -81,6 +82,7 @@ TForm1::TForm1(const TForm1Context &context, QWidget *parent)
     BindNetwork();
     BindResume();
     BindChapters();
+    BindVideoOutput();
 
     FormCreate();
 }
@@ -214,8 +216,9 @@ void TForm1::FormCreate()
     FScalePercent = ScalePercentForDpi(FLogicalDpi > 0 ? FLogicalDpi : platform::GetScreenMetrics().LogicalDpi);
     FSavedCursorPos = QPoint(-1, -1);
     FCursorParked = false;
-    // libmpv draws into the player's own native window; the OpenGL output is not used here.
-    mpv->SetRendererMode(rmEmbedding);
+    // Embedding where the window system can host libmpv's window, else OpenGL; chosen
+    // by the command line or the platform before the player is first initialised.
+    mpv->SetRendererMode(FRendererMode);
     FShown = false;
 }
 

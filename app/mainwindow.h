@@ -37,6 +37,7 @@ class TAboutDlg;
 class TTubeDlg;
 class TMovieDlg;
 struct TFileDialogRequest;
+enum TMPVPlayerRenderMode : int;
 namespace Ui {
 class TForm1;
 }
@@ -51,6 +52,7 @@ struct TForm1Context {
     QStringList Arguments;     // command-line arguments without the program name
     QStringList PlayerOptions; // extra "name=value" options for the player
     double LogicalDpi = 0;     // screen pixels per inch; 0: the primary screen's
+    TMPVPlayerRenderMode RendererMode{}; // video output; value-initialised: embedding
 };
 
 // The dialogs, created after the main window and handed to it; not owned.
@@ -379,6 +381,12 @@ private:
     int FCurrentChapter = -1;
     QActionGroup *FChapterGroup = nullptr;
     TChapterMarks *ChapterMarks = nullptr;
+    // ---- Video output (mainwindow_video.cpp)
+private:
+    void BindVideoOutput();
+    // The OpenGL output could not start: the item plays on without a picture.
+    void mpvRenderFailed();
+    const TMPVPlayerRenderMode FRendererMode;
 
     // ---- Parts shared by every topic
 private:

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform {
 
 // libmpv's file name; the loader's normal search finds it.
@@ -20,8 +22,16 @@ inline constexpr char kDesktopId[] = "org.corvena.VideoPlayer";
 // library opens later can be given one of those numbers and be closed by code that
 // closes a standard descriptor.
 void ReserveStandardDescriptors();
-// Must run before the QApplication exists (picks a platform plugin that can embed).
-void PrepareApplication();
+// How libmpv's video reaches the window: embedded as a native child window ("wid"),
+// or drawn through its render API into an OpenGL surface of ours.
+enum class TVideoOutput { Embedded, OpenGL };
+
+// Must run before the QApplication exists: picks the platform plugin, one that can
+// embed when embedding is asked for (on Wayland that is XWayland).
+void PrepareApplication(std::optional<TVideoOutput> asked = std::nullopt);
+// After the QApplication exists: the output when the command line names none.
+// Embedding where the window system hosts foreign windows, OpenGL where it cannot.
+TVideoOutput DefaultVideoOutput();
 // Must run right after the QApplication exists: libmpv needs the "C" numeric locale.
 void AfterApplicationCreated();
 

@@ -34,12 +34,21 @@ void ReserveStandardDescriptors()
     }
 }
 
-void PrepareApplication()
+void PrepareApplication(std::optional<TVideoOutput> asked)
 {
-    // Embedding a foreign video window needs X11; on Wayland go through XWayland.
+    // Embedding a foreign video window needs X11: on Wayland, when embedding is asked
+    // for, go through XWayland; otherwise Wayland stays native and the video goes
+    // through OpenGL.
     const QByteArray session = qgetenv("XDG_SESSION_TYPE");
-    if (session == "wayland" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (session == "wayland" && asked == TVideoOutput::Embedded && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+TVideoOutput DefaultVideoOutput()
+{
+    // X11 (also XWayland) embeds libmpv's window; a native Wayland window cannot.
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? TVideoOutput::OpenGL
+                                                                               : TVideoOutput::Embedded;
 }
 
 void AfterApplicationCreated()

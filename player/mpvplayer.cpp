@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/mpvclient.h"
+#include "player/mpvplayer_gl.h"
 #include "player/mpvplayer_thread.h"
 
 const TMPVPlayerFilterInfo MPVPlayerFilters[MPVFilterCount] = {
@@ -171,6 +172,9 @@ bool TMPVPlayer::Initialize()
         options << QStringLiteral("sub=no");
     if (!KeepAspect)
         options << QStringLiteral("no-keepaspect");
+    // The render API needs libmpv's own output for it; any other would open a window.
+    if (FRendererMode == rmOpenGL)
+        options << QStringLiteral("vo=libmpv");
     for (const QString &option : options) {
         SetOption(option);
         // An older libmpv takes one name where a newer one takes a list of
@@ -209,6 +213,9 @@ bool TMPVPlayer::Initialize()
     FThreadEvent->OnEvent = [this](QObject *sender) { HandleEvents(sender); };
     MPVClient.mpv_set_wakeup_callback(FMPVHandle.get(), &TMPVPlayer::WakeupCallback, this);
 
+    if (FRendererMode == rmOpenGL)
+        CreateGLOutput();
+
     FInitialized = true;
     return true;
 }
@@ -230,6 +237,8 @@ void TMPVPlayer::Uninitialize()
         FThreadEvent->OnEvent = nullptr;
         FThreadEvent.reset();
     }
+    // The render context must be gone before the handle.
+    FreeGLOutput();
     FMPVHandle.reset();
     FAwaitingStart = false;
     FStartedEntry = -1;

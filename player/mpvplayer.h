@@ -19,8 +19,9 @@
 
 class QMenu;
 class TMPVPlayerThreadEvent;
+class TMPVPlayerRenderGL;
 
-enum TMPVPlayerRenderMode { rmEmbedding, rmOpenGL };
+enum TMPVPlayerRenderMode : int { rmEmbedding, rmOpenGL };
 enum TMPVPlayerLogLevel { llNo, llFatal, llError, llWarn, llInfo, llStatus, llV, llDebug, llTrace };
 
 struct TMPVPlayerFilterInfo {
@@ -91,6 +92,9 @@ public:
     TMPVPlayerGetReplyEvent OnGetReplyEvent;
     TMPVPlayerSetReplyEvent OnSetReplyEvent;
     TMPVPlayerCommandReplyEvent OnCommandReplyEvent;
+    // In rmOpenGL: the video cannot be drawn (no render library or no OpenGL context).
+    // Playback and sound go on without a picture.
+    TNotifyEvent OnRenderFailed;
     // Panel mouse events.
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -195,6 +199,13 @@ private:
     QString PlaylistEntryFile(int64_t entryId);
     void EndFile(QObject *sender, const mpv_event_end_file *end);
 
+    // OpenGL output (mpvplayer_gl.cpp).
+    void CreateGLOutput();
+    void FreeGLOutput();
+    void GLControlResize();
+    friend struct TMPVPlayerGLTestAccess;
+
+
     // Declared before everything that depends on the handle (the notifier, the
     // OpenGL output), so that these go first whenever the player goes.
     TMPVHandle FMPVHandle;
@@ -217,4 +228,8 @@ private:
     bool FStartedLoaded = false;
     QString FOpenFailure;
     QString FEndedFile;
+    // rmOpenGL only, while initialized: the container of the OpenGL control (a child
+    // of this panel) and the render owner. Both go before the libmpv handle.
+    std::unique_ptr<QWidget> FGLControl;
+    std::unique_ptr<TMPVPlayerRenderGL> FRenderGL;
 };

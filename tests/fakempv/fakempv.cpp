@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -562,13 +563,144 @@ FAKE_EXPORT int mpv_get_wakeup_pipe(mpv_handle *) { return -1; }
 #endif
 
 // ---- libmpv render API ------------------------------------------------------------
+// One render context at a time. Frames are "ready" when a test says so; a test can
+// hold the render thread inside a render to line up update callbacks behind it.
+namespace {
+struct FakeRender {
+    std::mutex mutex;
+    std::condition_variable cond;
+    mpv_render_update_fn callback = nullptr;
+    void *callbackCtx = nullptr;
+    int ready = 0;
+    bool hold = false;
+    bool inRender = false;
+    int renders = 0;
+    int createFails = 0;
+    std::thread::id creator;
+    mpv_opengl_init_params gl{};
+};
+FakeRender g_render;
+} // namespace
+
 #ifndef OMIT_RENDER
-FAKE_EXPORT int mpv_render_context_create(mpv_render_context **, mpv_handle *, mpv_render_param *) { return MPV_ERROR_UNSUPPORTED; }
+namespace {
+int g_renderToken = 0;
+
+void *RenderParam(mpv_render_param *params, mpv_render_param_type type)
+{
+    for (; params && params->type != MPV_RENDER_PARAM_INVALID; ++params)
+        if (params->type == type)
+            return params->data;
+    return nullptr;
+}
+
+// Whether an OpenGL context is current on the calling thread, asked the way libmpv
+// asks: through the host's get-proc-address function.
+bool GLCurrent()
+{
+    return g_render.gl.get_proc_address && g_render.gl.get_proc_address(g_render.gl.get_proc_address_ctx, "glGetString");
+}
+} // namespace
+#endif
+
+FAKE_EXPORT void fake_render_set_create_fails(int fails)
+{
+    std::lock_guard lock(g_render.mutex);
+    g_render.createFails = fails;
+}
+FAKE_EXPORT void fake_render_hold(int hold)
+{
+    {
+        std::lock_guard lock(g_render.mutex);
+        g_render.hold = hold != 0;
+    }
+    g_render.cond.notify_all();
+}
+// Makes frames ready and calls the update callback `callbacks` times from another thread.
+FAKE_EXPORT void fake_render_frames(int frames, int callbacks)
+{
+    mpv_render_update_fn cb;
+    void *ctx;
+    {
+        std::lock_guard lock(g_render.mutex);
+        g_render.ready += frames;
+        cb = g_render.callback;
+        ctx = g_render.callbackCtx;
+    }
+    std::thread([cb, ctx, callbacks] {
+        for (int i = 0; cb && i < callbacks; ++i)
+            cb(ctx);
+    }).join();
+}
+FAKE_EXPORT int fake_render_count()
+{
+    std::lock_guard lock(g_render.mutex);
+    return g_render.renders;
+}
+FAKE_EXPORT int fake_render_in_render()
+{
+    std::lock_guard lock(g_render.mutex);
+    return g_render.inRender ? 1 : 0;
+}
+
+#ifndef OMIT_RENDER
+FAKE_EXPORT int mpv_render_context_create(mpv_render_context **res, mpv_handle *, mpv_render_param *params)
+{
+    const char *api = static_cast<const char *>(RenderParam(params, MPV_RENDER_PARAM_API_TYPE));
+    const int *advanced = static_cast<const int *>(RenderParam(params, MPV_RENDER_PARAM_ADVANCED_CONTROL));
+    const auto *gl = static_cast<mpv_opengl_init_params *>(RenderParam(params, MPV_RENDER_PARAM_OPENGL_INIT_PARAMS));
+    std::lock_guard lock(g_render.mutex);
+    g_render.gl = gl ? *gl : mpv_opengl_init_params{};
+    Record("mpv_render_context_create(" + Str(api) + ",advanced=" + std::to_string(advanced ? *advanced : -1) +
+           ",gl=" + std::to_string(GLCurrent() ? 1 : 0) + ")");
+    *res = nullptr;
+    if (g_render.createFails)
+        return MPV_ERROR_UNSUPPORTED;
+    g_render.creator = std::this_thread::get_id();
+    g_render.ready = 0;
+    g_render.renders = 0;
+    *res = reinterpret_cast<mpv_render_context *>(&g_renderToken);
+    return 0;
+}
 FAKE_EXPORT int mpv_render_context_set_parameter(mpv_render_context *, mpv_render_param) { return 0; }
 FAKE_EXPORT int mpv_render_context_get_info(mpv_render_context *, mpv_render_param) { return 0; }
-FAKE_EXPORT void mpv_render_context_set_update_callback(mpv_render_context *, mpv_render_update_fn, void *) {}
-FAKE_EXPORT uint64_t mpv_render_context_update(mpv_render_context *) { return 0; }
-FAKE_EXPORT int mpv_render_context_render(mpv_render_context *, mpv_render_param *) { return 0; }
+FAKE_EXPORT void mpv_render_context_set_update_callback(mpv_render_context *, mpv_render_update_fn cb, void *ctx)
+{
+    Record(cb ? "mpv_render_context_set_update_callback(set)" : "mpv_render_context_set_update_callback(clear)");
+    std::lock_guard lock(g_render.mutex);
+    g_render.callback = cb;
+    g_render.callbackCtx = ctx;
+}
+FAKE_EXPORT uint64_t mpv_render_context_update(mpv_render_context *)
+{
+    std::lock_guard lock(g_render.mutex);
+    if (g_render.ready <= 0)
+        return 0;
+    --g_render.ready;
+    return MPV_RENDER_UPDATE_FRAME;
+}
+FAKE_EXPORT int mpv_render_context_render(mpv_render_context *, mpv_render_param *params)
+{
+    const auto *fbo = static_cast<mpv_opengl_fbo *>(RenderParam(params, MPV_RENDER_PARAM_OPENGL_FBO));
+    const int *flip = static_cast<const int *>(RenderParam(params, MPV_RENDER_PARAM_FLIP_Y));
+    std::unique_lock lock(g_render.mutex);
+    g_render.inRender = true;
+    g_render.cond.notify_all();
+    g_render.cond.wait(lock, [] { return !g_render.hold; });
+    g_render.inRender = false;
+    ++g_render.renders;
+    if (!fbo || fbo->fbo != 0 || fbo->w <= 0 || fbo->h <= 0 || !flip || *flip != 1 || !GLCurrent())
+        Record("mpv_render_context_render(bad target)");
+    return 0;
+}
 FAKE_EXPORT void mpv_render_context_report_swap(mpv_render_context *) {}
-FAKE_EXPORT void mpv_render_context_free(mpv_render_context *) {}
+FAKE_EXPORT void mpv_render_context_free(mpv_render_context *ctx)
+{
+    if (!ctx)
+        return;
+    std::lock_guard lock(g_render.mutex);
+    Record(std::string("mpv_render_context_free(") +
+           (std::this_thread::get_id() == g_render.creator ? "render thread" : "other thread") +
+           ",gl=" + std::to_string(GLCurrent() ? 1 : 0) + ",callback=" + (g_render.callback ? "set" : "clear") + ")");
+}
 #endif

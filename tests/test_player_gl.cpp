@@ -1,0 +1,80 @@
+// The OpenGL output on its render thread with real libmpv, drawing through Mesa's
+// software OpenGL into a window on the X server.
+#include <gtest/gtest.h>
+
+#include "gltestsupport.h"
+
+namespace {
+
+struct PlayerGLReal : ::testing::Test {
+    QString clip;
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "needs the X server of the test command";
+        clip = Fixture(QStringLiteral("clip.mkv"));
+        if (clip.isEmpty())
+            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerGLReal, PictureShowsInThePanelAndGoesWithUninitialize)
+{
+    GLHost host{QString()};
+    host.mpv->OpenMedia(clip, 0);
+    ASSERT_TRUE(host.mpv->IsInitialized());
+    EXPECT_EQ(host.failed, 0);
+    ASSERT_TRUE(WaitFor([&] { return host.Counts().Renders >= 5; }, 20000)) << "no frames drawn";
+    host.mpv->TogglePause();
+    host.Quiet();
+    EXPECT_TRUE(WaitFor([&] { return ColourfulPercent(host.Grab()) > 30; }, 10000))
+        << "the clip's colours are not in the panel: " << ColourfulPercent(host.Grab()) << "%";
+
+    host.mpv->Uninitialize();
+    EXPECT_FALSE(Access::HasOutput(*host.mpv));
+    EXPECT_TRUE(WaitFor([&] { return ColourfulPercent(host.Grab()) == 0; }, 10000)) << "the picture stayed";
+}
+
+TEST_F(PlayerGLReal, ResizeRedrawsOnceWhilePausedAndForcesNothingWhilePlaying)
+{
+    GLHost host{QString()};
+    host.mpv->OpenMedia(clip, 0);
+    ASSERT_TRUE(WaitFor([&] { return host.Counts().Renders >= 3; }, 20000));
+
+    host.mpv->TogglePause();
+    ASSERT_TRUE(host.mpv->IsPaused());
+    const TMPVPlayerRenderCounts still = host.Quiet();
+    // A still picture costs nothing while nothing changes.
+    WaitFor([] { return false; }, 1000);
+    EXPECT_EQ(host.Counts().Passes, still.Passes);
+
+    host.window->resize(480, 340);
+    ASSERT_TRUE(WaitFor([&] { return host.Counts().Renders > still.Renders; }, 10000));
+    const TMPVPlayerRenderCounts afterResize = host.Quiet();
+    EXPECT_EQ(afterResize.Forced, still.Forced + 1);
+    // libmpv answers the first frame at a new size with at most one redraw of its own.
+    EXPECT_LE(afterResize.Renders, still.Renders + 2);
+
+    // Playing: the next frames come at the new size anyway, nothing is forced.
+    host.mpv->TogglePause();
+    ASSERT_TRUE(WaitFor([&] { return host.Counts().Renders >= afterResize.Renders + 3; }, 10000));
+    const int forced = host.Counts().Forced;
+    host.window->resize(420, 320);
+    const int renders = host.Counts().Renders;
+    EXPECT_TRUE(WaitFor([&] { return host.Counts().Renders >= renders + 5; }, 10000));
+    EXPECT_EQ(host.Counts().Forced, forced);
+}
+
+TEST_F(PlayerGLReal, UninitializeWhileFramesAreDrawnRepeatedly)
+{
+    GLHost host{QString()};
+    for (int round = 0; round < 8; ++round) {
+        host.mpv->OpenMedia(clip, 0);
+        ASSERT_TRUE(WaitFor([&] { return host.Counts().Renders >= 2; }, 20000)) << "round " << round;
+        host.mpv->Uninitialize();
+        EXPECT_FALSE(Access::HasOutput(*host.mpv));
+    }
+    EXPECT_EQ(host.failed, 0);
+}

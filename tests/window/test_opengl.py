@@ -1,0 +1,56 @@
+"""The real binary with --renderer=opengl: libmpv draws through its render API into
+the window's OpenGL surface (Mesa's software OpenGL under Xvfb), and input on the
+video reaches the window as in embedding."""
+import unittest
+
+from harness import Player, TITLE, screen_size, wait_until, xdotool
+from longclip import long_clip
+
+
+def colourful(rows, x, y):
+    r, g, b = rows[y][x]
+    return max(r, g, b) - min(r, g, b) > 80
+
+
+class OpenGLOutput(unittest.TestCase):
+    def test_picture_double_click_and_keys_over_the_video(self):
+        with Player("--renderer=opengl", long_clip()) as p:
+            p.wait_title("long.mkv - " + TITLE)
+            _, _, w, h = p.geometry()
+
+            def picture():
+                _, _, rows = p.grab()
+                # testsrc's bars and gradient: many saturated pixels across the video.
+                return sum(colourful(rows, x, y) for y in range(60, h - 140, 20) for x in range(10, w - 10, 20)) > 40
+
+            wait_until(picture, 30, what="the clip's colours in the window")
+
+            sw, sh = screen_size()
+            p.activate()
+            xdotool("mousemove", "--window", p.window(), w // 2, 100)
+            xdotool("click", "--repeat", 2, "--delay", 80, 1)
+            wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen after a double click")
+            xdotool("mousemove", w // 2, sh // 3)
+            xdotool("click", "--repeat", 2, "--delay", 80, 1)
+            wait_until(lambda: p.geometry()[2:] == (w, h), 10, what="the normal window after a second double click")
+            # The click left the focus in the window: keys still reach it.
+            xdotool("key", "f")
+            wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen by key over the video")
+            xdotool("key", "Escape")
+            wait_until(lambda: p.geometry()[2:] == (w, h), 10, what="the normal window by Escape")
+            wait_until(picture, 30, what="the picture after leaving fullscreen")
+
+            p.close()
+            self.assertEqual(p.wait_exit(), 0)
+
+    def test_unknown_renderer_is_reported_and_the_item_still_opens(self):
+        # No item: a closing embedded libmpv output crashes in Mesa under Xvfb (not this option's doing).
+        with Player("--renderer=vulkan") as p:
+            p.wait_title(TITLE)
+            self.assertIn('Unknown video output "vulkan"', p.output())
+            p.close()
+            self.assertEqual(p.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
