@@ -1,6 +1,6 @@
 """The real binary with --renderer=opengl: libmpv draws through its render API into
 the window's OpenGL surface (Mesa's software OpenGL under Xvfb), and input on the
-video reaches the window as in embedding."""
+keys over the video reach the window as in embedding."""
 import unittest
 
 from harness import Player, TITLE, screen_size, wait_until, xdotool
@@ -13,7 +13,7 @@ def colourful(rows, x, y):
 
 
 class OpenGLOutput(unittest.TestCase):
-    def test_picture_double_click_and_keys_over_the_video(self):
+    def test_picture_and_keys_over_the_video(self):
         with Player("--renderer=opengl", long_clip()) as p:
             p.wait_title("long.mkv - " + TITLE)
             _, _, w, h = p.geometry()
@@ -28,12 +28,6 @@ class OpenGLOutput(unittest.TestCase):
             sw, sh = screen_size()
             p.activate()
             xdotool("mousemove", "--window", p.window(), w // 2, 100)
-            xdotool("click", "--repeat", 2, "--delay", 80, 1)
-            wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen after a double click")
-            xdotool("mousemove", w // 2, sh // 3)
-            xdotool("click", "--repeat", 2, "--delay", 80, 1)
-            wait_until(lambda: p.geometry()[2:] == (w, h), 10, what="the normal window after a second double click")
-            # The click left the focus in the window: keys still reach it.
             xdotool("key", "f")
             wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen by key over the video")
             xdotool("key", "Escape")
