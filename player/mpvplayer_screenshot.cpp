@@ -96,7 +96,7 @@ QImage TMPVPlayer::ScreenshotToImage(qint32 mode, QString *problem)
     args.u.list = &list;
 
     mpv_node result{};
-    FLastError = MPVClient.mpv_command_node(FMPVHandle, &args, &result);
+    FLastError = MPVClient.mpv_command_node(FMPVHandle.get(), &args, &result);
     if (FLastError < 0)
         return Fail(problem, QStringLiteral("libmpv could not take the picture (") +
                                  QString::fromUtf8(MPVClient.mpv_error_string(FLastError)) + QLatin1Char(')'));
