@@ -68,7 +68,7 @@ TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
 
     // Larger than the limit, so the write fails part way, but smaller than the file's
     // write buffer (16 KiB), so the failure comes only with the last flush.
-    TIniFile ini = TIniFile::FromBytes(oldConfig);
+    TIniFile ini = TIniFile::FromBytes(oldConfig).value();
     for (int i = 0; i < 400; ++i)
         ini.WriteString(QStringLiteral("Recent"), QStringLiteral("Item%1").arg(i), QStringLiteral("/v/clip-%1.mkv").arg(i));
     QStringList items;
@@ -77,21 +77,23 @@ TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
 
     QString configError;
     bool configSaved = true;
-    QString playlistError;
+    TPlaylistWriteResult playlistResult;
     {
         const TFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Ok());
         configSaved = SaveIniFile(ini, config, &configError);
-        playlistError = WritePlaylistFile(playlist, items);
+        playlistResult = WritePlaylistFile(playlist, items);
     }
     EXPECT_FALSE(configSaved);
     EXPECT_FALSE(configError.isEmpty());
     EXPECT_EQ(ReadAll(config), oldConfig);
-    EXPECT_TRUE(playlistError.contains(playlist)) << playlistError.toStdString();
+    EXPECT_FALSE(playlistResult.Saved);
+    EXPECT_TRUE(playlistResult.Message.contains(playlist)) << playlistResult.Message.toStdString();
     EXPECT_EQ(ReadAll(playlist), oldPlaylist);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), (QStringList{"config.ini", "list.cvl"}));
 
     // With room again the same saves succeed.
     EXPECT_TRUE(SaveIniFile(ini, config, &configError)) << configError.toStdString();
-    EXPECT_EQ(WritePlaylistFile(playlist, items), QString());
+    const TPlaylistWriteResult again = WritePlaylistFile(playlist, items);
+    EXPECT_TRUE(again.Saved && again.Message.isEmpty()) << again.Message.toStdString();
 }
