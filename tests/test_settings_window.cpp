@@ -326,7 +326,10 @@ TEST_F(SettingsWindow, FolderThatRefusesATemporaryFileStillTakesTheSave)
     forms.Form1->close();
     EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
     EXPECT_TRUE(folder.Content().startsWith("[Audio]\nVolume=30\n[Subtitles]\n")) << folder.Content().constData();
-    EXPECT_EQ(folder.Entries().size(), 1);
+    // No temporary file is left; the resume state file may sit beside config.ini.
+    QStringList entries = folder.Entries();
+    entries.removeAll(QStringLiteral("state.json"));
+    EXPECT_EQ(entries.size(), 1) << entries.join(' ').toStdString();
 }
 
 TEST_F(SettingsWindow, ScalingTheDialogsLeavesTheStoredFontSizeAlone)
