@@ -52,8 +52,9 @@ MENUS = ["File", "Video", "Subtitles", "Audio", "Info", "Options", "Help"]
 
 def choose(player, menu, downs):
     """Opens a main-menu title and takes its item reached by that many Down keys."""
-    centres = menu_title_centres(player)
-    assert len(centres) == len(MENUS), centres
+    # The menu bar may not be painted yet right after the window appears.
+    centres = wait_until(lambda: (lambda c: c if len(c) == len(MENUS) else None)(menu_title_centres(player)),
+                         10, what="the menu titles")
     player.click(centres[MENUS.index(menu)], 9)
     time.sleep(0.4)
     for _ in range(downs):
