@@ -33,16 +33,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString value = nul < 0 ? QString() : QString::fromUtf8(input.left(nul));
     const QByteArray file = nul < 0 ? input : input.mid(nul + 1);
 
-    const TIniFile read = TIniFile::FromBytes(file);
+    // Bytes that are not text are refused, never parsed into something to save.
+    const std::optional<TIniFile> readIn = TIniFile::FromBytes(file);
+    if (!readIn)
+        return 0;
+    const TIniFile &read = *readIn;
     const QByteArray saved = read.ToBytes();
-    const TIniFile reread = TIniFile::FromBytes(saved);
+    const std::optional<TIniFile> rereadIn = TIniFile::FromBytes(saved);
+    if (!rereadIn)
+        std::abort();
+    const TIniFile &reread = *rereadIn;
     const QVector<TEntry> before = Entries(read);
     if (Entries(reread) != before)
         std::abort();
 
     TIniFile written = reread;
     written.WriteString(QStringLiteral("Settings"), QStringLiteral("Volume"), value);
-    const TIniFile after = TIniFile::FromBytes(written.ToBytes());
+    const std::optional<TIniFile> afterIn = TIniFile::FromBytes(written.ToBytes());
+    if (!afterIn)
+        std::abort();
+    const TIniFile &after = *afterIn;
     QString expected = value;
     expected.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (after.Value(QStringLiteral("settings"), QStringLiteral("VOLUME")) != expected.trimmed())
