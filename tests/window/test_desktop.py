@@ -93,11 +93,13 @@ def main():
         wait_until(lambda: holds(saver) == 1, 10, what="Inhibit while playing: " + saver.text())
 
         # The short first clip ends and the next one starts on its own.
-        wait_until(lambda: "b.mkv" in (prop("Metadata") or ""), 20, what="the second item's metadata")
-        meta = prop("Metadata")
+        def second_item():
+            meta = prop("Metadata") or ""
+            m = re.search(r"'mpris:length': <(?:int64 )?(\d+)>", meta)
+            # The name and the length arrive a sample apart: wait for both.
+            return "b.mkv" in meta and m and 29_000_000 <= int(m.group(1)) <= 31_000_000 and meta
+        meta = wait_until(second_item, 20, what="the second item's metadata (%r)" % prop("Metadata"))
         assert "xesam:url" in meta and "xesam:title" in meta, meta
-        length = int(re.search(r"'mpris:length': <(?:int64 )?(\d+)>", meta).group(1))
-        assert 29_000_000 <= length <= 31_000_000, meta
         wait_until(lambda: status() == "Playing", 10, what="Playing the second item")
 
         call("PlayPause")
