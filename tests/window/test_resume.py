@@ -72,9 +72,9 @@ class Resume(unittest.TestCase):
         p.wait_exit()
         q = self.start(clip, folder=p.dir, title="long.mkv")
         # Shown at the position it was left, with the note in the status bar.
-        edge = wait_until(lambda: (lambda e: e if e > self.width // 4 + 5 else None)(self.fill_edge(q)), 15,
-                          what="the fill to show the resumed position")
-        self.assertLessEqual(abs(edge - self.width // 2), 12)
+        # The fill may pass through other widths while the item loads; it settles there.
+        wait_until(lambda: abs(self.fill_edge(q) - self.width // 2) <= 12, 15,
+                   what="the fill to show the resumed position (%d)" % self.fill_edge(q))
         self.assertTrue(self.status_has_text(q), "the status bar says where it resumed")
 
     def test_killed_while_playing_resumes_within_seconds(self):
