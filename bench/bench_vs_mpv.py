@@ -169,6 +169,11 @@ def main():
     count = {"n": 0}
 
     def watch(event, cmd):
+        # The player resumes a movie where it was left (its state file is written as
+        # it plays); every run starts from the beginning, as mpv does.
+        state = os.path.join(corvena_dir, "state.json")
+        if os.path.exists(state):
+            os.remove(state)
         count["n"] += 1
         log = os.path.join(logs, "%03d-%s-%s.log" % (count["n"], os.path.basename(cmd[0]), event))
         return Watched(args.xwatch, event, cmd, env, log)

@@ -120,6 +120,7 @@ QStringList PlayerOptions()
     // name only gets the first (the player falls back).
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         options << QStringLiteral("gpu-context=x11egl,x11");
+    for (const QString &o : qEnvironmentVariable("CORVENA_DIAG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) options << o; // DIAG
     return options;
 }
 
