@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
+#include "player/outputmemory.h"
 
 #include <cstdio>
 
@@ -30,7 +31,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
     const platform::TVideoOutput output = commandLine.Renderer.value_or(platform::DefaultVideoOutput());
 
-    TForm1Context context{prompts, QString(), commandLine.Items, platform::PlayerOptions()};
+    // The outputs that worked here last time are tried first.
+    const QString outputEnvironment = platform::OutputEnvironment();
+    const QString outputMemoryFile = platform::OutputMemoryFile();
+    const TOutputMemory outputMemory = ReadOutputMemory(outputMemoryFile);
+    const QStringList playerOptions = ApplyOutputMemory(platform::PlayerOptions(), outputMemory, outputEnvironment,
+                                                        QDateTime::currentDateTimeUtc());
+    TForm1Context context{prompts, QString(), commandLine.Items, playerOptions};
+    context.OutputLearner = TOutputLearner(outputMemoryFile, outputEnvironment, outputMemory);
     context.RendererMode = output == platform::TVideoOutput::OpenGL ? rmOpenGL : rmEmbedding;
     TAppForms forms = CreateAppForms(context);
     const platform::ConfigLocation config = platform::ConfigFiles();

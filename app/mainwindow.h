@@ -17,6 +17,7 @@
 #include "app/glyphs.h"
 #include "app/statefile.h"
 #include "player/mpvchapters.h"
+#include "player/outputmemory.h"
 #include "tools/savedialog.h"
 
 class QAction;
@@ -53,6 +54,7 @@ struct TForm1Context {
     QStringList PlayerOptions; // extra "name=value" options for the player
     double LogicalDpi = 0;     // screen pixels per inch; 0: the primary screen's
     TMPVPlayerRenderMode RendererMode{}; // video output; value-initialised: embedding
+    TOutputLearner OutputLearner{};      // keeps the outputs that worked; default: keeps nothing
 };
 
 // The dialogs, created after the main window and handed to it; not owned.
@@ -386,7 +388,10 @@ private:
     void BindVideoOutput();
     // The OpenGL output could not start: the item plays on without a picture.
     void mpvRenderFailed();
+    // libmpv configured its video or audio output: which ones it uses is remembered.
+    void mpvOutputsChanged();
     const TMPVPlayerRenderMode FRendererMode;
+    TOutputLearner FOutputLearner;
 
     // ---- Parts shared by every topic
 private:

@@ -13,6 +13,16 @@ const char *const kNoPictureText = "No picture can be drawn: the OpenGL video ou
 void TForm1::BindVideoOutput()
 {
     mpv->OnRenderFailed = [this](QObject *) { mpvRenderFailed(); };
+    mpv->OnLogMessage = [this](QObject *, const QString &prefix, const QString &, const QString &text) {
+        FOutputLearner.SawLogMessage(prefix, text);
+    };
+    mpv->OnVideoReconfig = [this](QObject *) { mpvOutputsChanged(); };
+    mpv->OnAudioReconfig = [this](QObject *) { mpvOutputsChanged(); };
+}
+
+void TForm1::mpvOutputsChanged()
+{
+    FOutputLearner.SawOutputs(mpv->GetPropertyString("current-vo"), mpv->GetPropertyString("current-ao"));
 }
 
 void TForm1::mpvRenderFailed()

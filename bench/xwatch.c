@@ -5,7 +5,8 @@
  *
  *   bench_xwatch map|picture TIMEOUT_S PROGRAM [ARGS...]
  *
- * Prints "pid N" at once, "map S" or "picture S" (seconds) when seen, "timeout"
+ * Prints "pid N" at once, "map S C" or "picture S C" when seen (S seconds since
+ * the start, C CPU seconds the program had used by then), "timeout"
  * otherwise, and keeps the program running until its own standard input ends; then
  * ends it (SIGTERM, SIGKILL after 10 s) and prints "exit STATUS". Meant for a
  * private X server with no other clients and no window manager.
@@ -100,6 +101,24 @@ static int ShowsPicture(Display *dpy, Window win, int w, int h)
 
 /* The program's input is /dev/null (our own input is the stop signal); its output
  * goes to the file named in BENCH_XWATCH_LOG, else to /dev/null. */
+/* CPU seconds the program (all its threads) has used so far; -1 when unknown. */
+static double CpuSeconds(pid_t pid)
+{
+    char path[64], buf[1024];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE *f = fopen(path, "r");
+    if (!f)
+        return -1;
+    const size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    const char *p = strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
 static pid_t StartProgram(char **argv)
 {
     const pid_t pid = fork();
@@ -196,7 +215,7 @@ int main(int argc, char **argv)
                 if (ev.type == MapNotify) {
                     XWindowAttributes a;
                     if (XGetWindowAttributes(dpy, ev.xmap.window, &a) && a.width >= 64 && a.height >= 64) {
-                        printf("map %.4f\n", Now() - start);
+                        printf("map %.4f %.2f\n", Now() - start, CpuSeconds(pid));
                         seen = 1;
                         break;
                     }
@@ -214,7 +233,7 @@ int main(int argc, char **argv)
             int w = 0, h = 0;
             const Window win = ShownWindow(dpy, &w, &h);
             if (win != None && ShowsPicture(dpy, win, w, h)) {
-                printf("picture %.4f\n", Now() - start);
+                printf("picture %.4f %.2f\n", Now() - start, CpuSeconds(pid));
                 seen = 1;
             } else {
                 usleep(3000);

@@ -66,6 +66,13 @@ bool IsInstalledProgramFolder(const QString &programFolder);
 // over the video reaches our handlers.
 QStringList PlayerOptions();
 
+// The file where the video and audio outputs that worked are remembered: in the
+// user's cache folder, since it describes this machine rather than settings.
+QString OutputMemoryFile();
+// A fingerprint of what decides which outputs work here: the window system and its
+// display, the server's extensions and the graphics devices. Empty when unknown.
+QString OutputEnvironment();
+
 QPoint PointerPosition();
 void SetPointerPosition(const QPoint &pos);
 

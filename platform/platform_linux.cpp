@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -19,6 +20,11 @@
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+// The X server's vendor, release and extensions; empty without X.
+QString XServerDescription();
+} // namespace
 
 void ReserveStandardDescriptors()
 {
@@ -120,8 +126,24 @@ QStringList PlayerOptions()
     // name only gets the first (the player falls back).
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         options << QStringLiteral("gpu-context=x11egl,x11");
-    for (const QString &o : qEnvironmentVariable("CORVENA_DIAG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) options << o; // DIAG
     return options;
+}
+
+QString OutputMemoryFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("outputs.json"));
+}
+
+QString OutputEnvironment()
+{
+    QStringList parts{QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
+                      qEnvironmentVariable("WAYLAND_DISPLAY"), XServerDescription()};
+    // A graphics device that appears or goes changes what the GPU output can do.
+    parts << QDir(QStringLiteral("/dev/dri")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                                        QDir::Name);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(parts.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QPoint PointerPosition()
@@ -206,4 +228,38 @@ QString JoinFileName(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+} // namespace platform
+
+// Xlib's macros (None, Bool, ...) would clash with Qt's names above.
+#ifdef CORVENA_HAVE_XSS
+#include <X11/Xlib.h>
+#endif
+
+namespace platform {
+namespace {
+
+QString XServerDescription()
+{
+#ifdef CORVENA_HAVE_XSS
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display *display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return {};
+    QStringList parts{QString::fromLocal8Bit(ServerVendor(display)), QString::number(VendorRelease(display))};
+    int count = 0;
+    if (char **names = XListExtensions(display, &count)) {
+        QStringList extensions;
+        for (int i = 0; i < count; ++i)
+            extensions << QString::fromLatin1(names[i]);
+        XFreeExtensionList(names);
+        extensions.sort();
+        parts << extensions;
+    }
+    return parts.join(QLatin1Char(' '));
+#else
+    return {};
+#endif
+}
+
+} // namespace
 } // namespace platform
