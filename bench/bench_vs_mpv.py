@@ -180,8 +180,9 @@ def main():
 
     mpv = ["mpv", "--no-config", "--vo=" + OUTPUTS, "--hwdec=no"]
     try:
-        # One untimed start of each with the movie: file caches are warm for both,
-        # and the player's video panel gives the size mpv's window gets.
+        # One untimed start of each with the movie: file caches are warm for both, the
+        # player learns which outputs work here (as after its first start on a
+        # machine), and its video panel gives the size mpv's window gets.
         first = watch("picture", [player, args.movie])
         size = video_panel_size("Corvena Video Player")
         first.stop()
