@@ -2,6 +2,7 @@
 #include "app/appforms.h"
 #include "app/application.h"
 #include "app/commandline.h"
+#include "platform/dynlib.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -21,6 +22,9 @@ int main(int argc, char **argv)
     TQtPrompts prompts;
     TApplication app(argc, argv, prompts);
     platform::AfterApplicationCreated();
+    // libmpv and the codecs it links are the largest part of the start: they load on a
+    // thread of their own while the forms are made, and the player's load finds them.
+    const platform::TLibraryPreload libmpvPreload(QString::fromLatin1(platform::kDefaultMPVLibrary));
     // Only the video panel needs its own X window; its siblings stay plain widgets.
     QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication::setApplicationName(QStringLiteral("Corvena Video Player"));

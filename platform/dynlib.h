@@ -2,6 +2,8 @@
 // Dynamic libraries: load by file name, look up an exported name, release.
 #include <QString>
 
+#include <thread>
+
 namespace platform {
 
 using LibraryHandle = void *;
@@ -16,5 +18,21 @@ bool ReleaseLibrary(LibraryHandle lib);
 // Keeps a loaded library mapped until the process ends, whatever is released later:
 // for a library whose threads (or those of libraries it loaded) may outlive its use.
 void KeepLoaded(LibraryHandle lib);
+
+// Loads a library on a thread of its own while the caller goes on with other work: a
+// large library (libmpv and the codecs it links) takes a good part of the start-up
+// time, and a later LoadLibraryFile of the same name then finds it loaded. Holds its
+// reference until destroyed; the destructor waits for the load to finish.
+class TLibraryPreload {
+public:
+    explicit TLibraryPreload(const QString &path);
+    ~TLibraryPreload();
+    TLibraryPreload(const TLibraryPreload &) = delete;
+    TLibraryPreload &operator=(const TLibraryPreload &) = delete;
+
+private:
+    LibraryHandle FHandle = nullptr; // written by the thread, read after it is joined
+    std::thread FThread;
+};
 
 } // namespace platform

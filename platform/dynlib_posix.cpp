@@ -32,4 +32,16 @@ void KeepLoaded(LibraryHandle lib)
         dlclose(again);
 }
 
+TLibraryPreload::TLibraryPreload(const QString &path)
+    : FThread([this, name = path.toLocal8Bit()] { FHandle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL); })
+{
+}
+
+TLibraryPreload::~TLibraryPreload()
+{
+    FThread.join();
+    if (FHandle)
+        dlclose(FHandle);
+}
+
 } // namespace platform
