@@ -118,6 +118,10 @@ QStringList PlayerOptions()
         QStringLiteral("input-default-bindings=no"),
         QStringLiteral("input-vo-keyboard=no"),
         QStringLiteral("input-cursor=no"),
+        // libmpv's statistics page and console answer only its own key bindings, which
+        // are off: not loading their scripts saves start-up time and memory.
+        QStringLiteral("load-stats-overlay=no"),
+        QStringLiteral("load-osd-console=no"),
     };
     // Only the window system's own GPU contexts. libmpv's automatic probe goes on to
     // the console (DRM) and Vulkan contexts, and the DRM one in libmpv 0.35 closes
