@@ -34,6 +34,7 @@ constexpr TControlText kControls[] = {
     {"BtnSound", "Mute", "Silences the sound. M mutes and unmutes"},
     {"BtnSpeed", "Playback speed", "Opens the speed menu"},
     {"BtnFullscreen", "Fullscreen", "Switches fullscreen on and off. F does the same, Escape leaves it"},
+    {"Panel3", "Controls", "The control panel: Tab moves through its controls"},
     {"StatusBar1", "Status", "Messages of the player"},
 };
 
