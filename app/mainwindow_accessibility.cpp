@@ -2,7 +2,6 @@
 // how every panel control is reached and worked from the keyboard.
 #include "app/mainwindow.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -134,13 +133,10 @@ void TForm1::BindAccessibility()
         ->Watch(ui->SG);
     FPlaylist->SetRowReader(PlaylistRowText);
 
-    // Status messages are announced: the bar's accessible name is the message.
+    // Status messages are announced: the bar paints its message itself, so its
+    // accessible name carries it, and the name change is the announcement.
     connect(ui->StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &message) {
         ui->StatusBar1->setAccessibleName(message.isEmpty() ? QStringLiteral("Status") : message);
-        if (!message.isEmpty() && QAccessible::isActive()) {
-            QAccessibleEvent alert(ui->StatusBar1, QAccessible::Alert);
-            QAccessible::updateAccessibility(&alert);
-        }
     });
 }
 
