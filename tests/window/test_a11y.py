@@ -149,6 +149,13 @@ def tree_test(media):
         wait_find(app, "Pause", "push button")
         wait_until(lambda: value_text(seek) != paused_at, 20, what="playback to go on after Play")
 
+        # Assistive technology sets the sliders: a seek to one minute, a volume step.
+        seek.queryValue().currentValue = 60.0
+        wait_until(lambda: value_text(seek).startswith("1 minute"), 20, what="the seek to 1:00 (%r)" % value_text(seek))
+        volume = find(app, "Volume", "slider")
+        press(volume, "Increase")
+        wait_until(lambda: value_text(volume) == "75 percent", 10, what="75 percent (%r)" % value_text(volume))
+
         # The loop button's name says the mode.
         press(find(app, "Loop mode: Don't loop", "push button"), "Press")
         wait_find(app, "Loop mode: Loop song/clip", "push button")
