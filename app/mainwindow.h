@@ -23,6 +23,7 @@
 class QAction;
 class QActionGroup;
 class TChapterMarks;
+class TSliderAccess;
 namespace platform {
 class TDesktopSession;
 }
@@ -178,6 +179,8 @@ private:
     void ShowPosition(qint32 position);
     // Volume keys: the volume changed by delta percent, as the slider would set it.
     void StepVolume(int delta);
+    // Sets the volume everywhere it shows: libmpv, the slider's fill and the sound buttons.
+    void ApplyVolume(quint8 volume);
     // Left/Right keys: a jump relative to the position, never before the start.
     void JumpBy(qint32 deltaMs);
     // Check mark of the speed menu and the speed button's hint for FSpeedPercent.
@@ -392,6 +395,20 @@ private:
     void mpvOutputsChanged();
     const TMPVPlayerRenderMode FRendererMode;
     TOutputLearner FOutputLearner;
+
+    // ---- Accessibility and keyboard access (mainwindow_accessibility.cpp)
+private:
+    // Names and descriptions, the accessible sliders, Tab order and focus ring, keys of
+    // focused buttons and of the grid, announced status messages.
+    void BindAccessibility();
+    // The seek bar's value for a position (the duration is FDuration).
+    void ShowSeekValue(qint32 positionMs);
+    // The volume slider's value for FVolume.
+    void ShowVolumeValue();
+    // The loaded item's length for its playlist row and the seek bar's range.
+    void AccessibilityFileLoaded();
+    TSliderAccess *FSeekAccess = nullptr;
+    TSliderAccess *FVolumeAccess = nullptr;
 
     // ---- Parts shared by every topic
 private:

@@ -136,4 +136,5 @@ void TForm1::mpvFileLoaded()
     ShowTrackMenus();
     ResumeFileLoaded();
     ChaptersFileLoaded();
+    AccessibilityFileLoaded();
 }

@@ -229,14 +229,20 @@ void TForm1::ShowSoundButtons()
     const QString hint = QStringLiteral("Volume %1%").arg(FVolume);
     ui->Image1->setToolTip(hint);
     ui->Image2->setToolTip(hint);
+    ShowVolumeValue();
+}
+
+void TForm1::ApplyVolume(quint8 volume)
+{
+    FVolume = volume;
+    mpv->SetVolume(FVolume);
+    ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
+    ShowSoundButtons();
 }
 
 void TForm1::StepVolume(int delta)
 {
-    FVolume = static_cast<quint8>(SteppedVolume(FVolume, delta));
-    mpv->SetVolume(FVolume);
-    ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
-    ShowSoundButtons();
+    ApplyVolume(static_cast<quint8>(SteppedVolume(FVolume, delta)));
 }
 
 void TForm1::JumpBy(qint32 deltaMs)
@@ -315,6 +321,7 @@ void TForm1::ShowPosition(qint32 position)
 {
     ui->Panel2->resize(SeekBarFill(ui->Panel1->width(), position, FDuration), ui->Panel2->height());
     ui->CurTime->setText(TimeText(position));
+    ShowSeekValue(position);
 }
 
 void TForm1::mpvTimeChanged(qint32 position)

@@ -23,25 +23,12 @@
 #include <functional>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "platform/platform.h"
 #include "player/mpvplayer.h"
 #include "tools/thumbsheet.h"
 
 namespace {
-
-double TimeMs(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool RunFfmpeg(const QStringList &args)
 {
