@@ -29,6 +29,8 @@ class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
 class TPrompts;
+class TSeekPreviewer;
+class TSeekPreviewPopup;
 struct TFileDialogRequest;
 class TConfigDlg;
 class TInfoDlg;
@@ -381,6 +383,17 @@ private:
     int FCurrentChapter = -1;
     QActionGroup *FChapterGroup = nullptr;
     TChapterMarks *ChapterMarks = nullptr;
+    // ---- Seek-bar preview (mainwindow_preview.cpp)
+private:
+    void BindSeekPreview();
+    void SeekBarHover(int x);
+    void SeekBarLeave();
+    // The old item's pictures are no longer wanted; the hidden instance goes.
+    void SeekPreviewItemChanged();
+
+    TSeekPreviewer *FPreviewer = nullptr;     // owned by the window
+    TSeekPreviewPopup *SeekPreview = nullptr; // owned by the window
+
     // ---- Video output (mainwindow_video.cpp)
 private:
     void BindVideoOutput();
