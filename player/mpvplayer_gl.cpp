@@ -146,8 +146,10 @@ void TMPVPlayerRenderThread::Wake(bool force)
 {
     if (!FReady.load())
         return;
-    // A later plain wake-up before the thread looks replaces a pending forced one.
-    FForceRender.store(force);
+    // A plain wake-up never cancels a pending forced one: when libmpv has no new
+    // frame, the still picture would otherwise stay unredrawn at the old size.
+    if (force)
+        FForceRender.store(true);
     FEvent.Set();
 }
 

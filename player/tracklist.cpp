@@ -2,6 +2,47 @@
 
 #include <QByteArray>
 
+namespace {
+
+QString Text(const mpv_node &v)
+{
+    return v.format == MPV_FORMAT_STRING && v.u.string ? QString::fromUtf8(v.u.string) : QString();
+}
+
+qint32 TrackTypeOf(const QString &type)
+{
+    if (type == QLatin1String("video"))
+        return 0;
+    if (type == QLatin1String("audio"))
+        return 1;
+    if (type == QLatin1String("sub"))
+        return 2;
+    return 3;
+}
+
+// One row per key of a track-list entry that we keep; other keys are ignored.
+struct TrackField {
+    const char *Key;
+    void (*Read)(TMPVPlayerTrackInfo &track, const mpv_node &value);
+};
+
+const TrackField kTrackFields[] = {
+    {"id", [](TMPVPlayerTrackInfo &t, const mpv_node &v) {
+         t.ID = v.format == MPV_FORMAT_INT64 ? static_cast<qint32>(v.u.int64) : 0;
+     }},
+    {"type", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.TrackType = TrackTypeOf(Text(v)); }},
+    {"title", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.Title = Text(v); }},
+    {"lang", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.Lang = Text(v); }},
+    {"codec", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.Codec = Text(v); }},
+    {"decoder-desc", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.DecoderDesc = Text(v); }},
+    {"demux-channels", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.DemuxChannels = Text(v); }},
+    {"selected", [](TMPVPlayerTrackInfo &t, const mpv_node &v) {
+         t.Selected = v.format == MPV_FORMAT_FLAG && v.u.flag == 1;
+     }},
+};
+
+} // namespace
+
 TMPVPlayerTrackList ReadTrackList(const mpv_node &node)
 {
     TMPVPlayerTrackList list;
@@ -10,37 +51,19 @@ TMPVPlayerTrackList ReadTrackList(const mpv_node &node)
     const mpv_node_list *entries = node.u.list;
     list.resize(entries->num);
     for (int i = 0; i < entries->num; ++i) {
-        TMPVPlayerTrackInfo &track = list[i];
         const mpv_node &entry = entries->values[i];
         if (entry.format != MPV_FORMAT_NODE_MAP || !entry.u.list || !entry.u.list->keys || !entry.u.list->values)
             continue;
         const mpv_node_list *map = entry.u.list;
         for (int k = 0; k < map->num; ++k) {
+            if (!map->keys[k])
+                continue;
             const QByteArray key(map->keys[k]);
-            const mpv_node &v = map->values[k];
-            auto text = [&v] {
-                return v.format == MPV_FORMAT_STRING && v.u.string ? QString::fromUtf8(v.u.string) : QString();
-            };
-            if (key == "id") {
-                track.ID = v.format == MPV_FORMAT_INT64 ? static_cast<qint32>(v.u.int64) : 0;
-            } else if (key == "type") {
-                const QString type = text();
-                track.TrackType = type == QLatin1String("audio")   ? 1
-                                  : type == QLatin1String("video") ? 0
-                                  : type == QLatin1String("sub")   ? 2
-                                                                   : 3;
-            } else if (key == "title") {
-                track.Title = text();
-            } else if (key == "lang") {
-                track.Lang = text();
-            } else if (key == "codec") {
-                track.Codec = text();
-            } else if (key == "decoder-desc") {
-                track.DecoderDesc = text();
-            } else if (key == "demux-channels") {
-                track.DemuxChannels = text();
-            } else if (key == "selected") {
-                track.Selected = v.format == MPV_FORMAT_FLAG && v.u.flag == 1;
+            for (const TrackField &field : kTrackFields) {
+                if (key == field.Key) {
+                    field.Read(list[i], map->values[k]);
+                    break;
+                }
             }
         }
     }

@@ -45,7 +45,8 @@ TEST_F(PlayerGLReal, ResizeRedrawsOnceWhilePausedAndForcesNothingWhilePlaying)
 
     host.mpv->TogglePause();
     ASSERT_TRUE(host.mpv->IsPaused());
-    const TMPVPlayerRenderCounts still = host.Quiet();
+    // Frames decoded before the pause may still arrive on a loaded machine.
+    const TMPVPlayerRenderCounts still = host.Quiet(1500);
     // A still picture costs nothing while nothing changes.
     WaitFor([] { return false; }, 1000);
     EXPECT_EQ(host.Counts().Passes, still.Passes);
