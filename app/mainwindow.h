@@ -384,6 +384,9 @@ private:
     QActionGroup *FChapterGroup = nullptr;
     TChapterMarks *ChapterMarks = nullptr;
     // ---- Seek-bar preview (mainwindow_preview.cpp)
+public:
+    const TSeekPreviewer &SeekPreviewer() const;
+
 private:
     void BindSeekPreview();
     void SeekBarHover(int x);
@@ -391,7 +394,9 @@ private:
     // The old item's pictures are no longer wanted; the hidden instance goes.
     void SeekPreviewItemChanged();
 
-    TSeekPreviewer *FPreviewer = nullptr;     // owned by the window
+    struct TSeekPreviewParts; // the hidden instance and the bar's hover hook; defined in mainwindow_preview.cpp
+    // Goes with the window's fields, before its widgets are hidden and deleted.
+    std::shared_ptr<TSeekPreviewParts> FSeekPreview;
     TSeekPreviewPopup *SeekPreview = nullptr; // owned by the window
 
     // ---- Video output (mainwindow_video.cpp)

@@ -15,29 +15,44 @@
 #include "player/seekpreview.h"
 #include "ui_mainwindow.h"
 
+struct TForm1::TSeekPreviewParts {
+    TSeekPreviewer Previewer;
+    // Declared last so it goes first: a hook on the bar's panels must not outlive the
+    // window's fields, since panels hide (and send events) while the window is deleted.
+    std::unique_ptr<TEventHook> Hook;
+};
+
 void TForm1::BindSeekPreview()
 {
-    FPreviewer = new TSeekPreviewer(this);
-    FPreviewer->OnPicture = [this](qint32, const QImage &picture, const QString &) { SeekPreview->SetPicture(picture); };
+    FSeekPreview = std::make_shared<TSeekPreviewParts>();
     SeekPreview = new TSeekPreviewPopup(this);
+    FSeekPreview->Previewer.OnPicture = [this](qint32, const QImage &picture, const QString &) {
+        SeekPreview->SetPicture(picture);
+    };
 
     // Both panels of the bar: the fill lies over the track from its left edge, so x is
-    // the same in both. Leaving the track for the fill is no leave.
+    // the same in both. Leaving the track for the fill is no leave; hiding the bar (full
+    // screen) sends a leave.
     ui->Panel1->setMouseTracking(true);
     ui->Panel2->setMouseTracking(true);
-    (new TEventHook(this, {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::Leave, QEvent::Hide},
-                    [this](QObject *watched, QEvent *event) {
-                        if (event->type() == QEvent::MouseMove) {
-                            const auto *move = static_cast<QMouseEvent *>(event);
-                            // While a button is held the video itself follows the pointer.
-                            if (move->buttons() == Qt::NoButton)
-                                SeekBarHover(move->position().toPoint().x());
-                        } else if (watched == ui->Panel1 || event->type() == QEvent::MouseButtonPress) {
-                            SeekBarLeave();
-                        }
-                    }))
-        ->Watch(ui->Panel1)
-        ->Watch(ui->Panel2);
+    FSeekPreview->Hook = std::make_unique<TEventHook>(
+        nullptr, std::initializer_list<QEvent::Type>{QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::Leave},
+        [this, track = ui->Panel1](QObject *watched, QEvent *event) {
+            if (event->type() == QEvent::MouseMove) {
+                const auto *move = static_cast<QMouseEvent *>(event);
+                // While a button is held the video itself follows the pointer.
+                if (move->buttons() == Qt::NoButton)
+                    SeekBarHover(move->position().toPoint().x());
+            } else if (watched == track || event->type() == QEvent::MouseButtonPress) {
+                SeekBarLeave();
+            }
+        });
+    FSeekPreview->Hook->Watch(ui->Panel1)->Watch(ui->Panel2);
+}
+
+const TSeekPreviewer &TForm1::SeekPreviewer() const
+{
+    return FSeekPreview->Previewer;
 }
 
 void TForm1::SeekBarHover(int x)
@@ -53,16 +68,16 @@ void TForm1::SeekBarHover(int x)
     // Web items and anything that is not a file here (a stream, a vanished file) show
     // the time only.
     if (FIsWeb || !QFileInfo(FCurrentFile).isFile()) {
-        FPreviewer->Leave();
+        FSeekPreview->Previewer.Leave();
         SeekPreview->SetPicture({});
         return;
     }
-    FPreviewer->Request(FCurrentFile, ms);
+    FSeekPreview->Previewer.Request(FCurrentFile, ms);
 }
 
 void TForm1::SeekBarLeave()
 {
-    FPreviewer->Leave();
+    FSeekPreview->Previewer.Leave();
     SeekPreview->hide();
     SeekPreview->SetPicture({});
 }
@@ -70,5 +85,5 @@ void TForm1::SeekBarLeave()
 void TForm1::SeekPreviewItemChanged()
 {
     SeekBarLeave();
-    FPreviewer->ItemChanged();
+    FSeekPreview->Previewer.ItemChanged();
 }

@@ -51,7 +51,7 @@ TPreviewQueue::TFinish TPreviewQueue::Finished()
     finish.Show = !FRunningStale;
     if (finish.Show)
         FShownMs = FRunningMs;
-    if (FPending && FPending != FShownMs) {
+    if (FPending) {
         finish.Next = FPending;
         FRunning = true;
         FRunningMs = *FPending;
