@@ -69,9 +69,10 @@ namespace {
 constexpr int kJobTimeoutMs = 10'000;
 
 // Options of the hidden instance: no output, no sound, no subtitles, nothing of the
-// user's configuration, paused; keyframe seeks; one decoder thread, so that it takes
-// as little as possible from playback and has no frame-thread delay; the picture is
-// scaled down while decoding.
+// user's configuration, paused; keyframe seeks. One decoder thread, so that it takes
+// as little as possible from playback and has no frame-thread delay; the decoder hands
+// out the first frame at once and skips the deblocking a picture this small does not
+// show; the picture is scaled down in the filter chain.
 QList<std::pair<QByteArray, QByteArray>> InstanceOptions(QSize box)
 {
     return {
@@ -88,6 +89,9 @@ QList<std::pair<QByteArray, QByteArray>> InstanceOptions(QSize box)
         {"hr-seek", "no"},
         {"hwdec", "no"},
         {"vd-lavc-threads", "1"},
+        {"vd-lavc-skiploopfilter", "all"},
+        {"vd-lavc-fast", "yes"},
+        {"vd-lavc-o", "flags=+low_delay"},
         {"cache", "no"},
         {"osc", "no"},
         {"load-scripts", "no"},
