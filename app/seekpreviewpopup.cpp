@@ -23,12 +23,15 @@ QPoint SeekPreviewPosition(const QRect &screen, const QPoint &anchor, int barBot
 }
 
 TSeekPreviewPopup::TSeekPreviewPopup(QWidget *parent)
-    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                         Qt::WindowTransparentForInput)
     , FPictureLabel(new QLabel(this))
     , FTimeLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("SeekPreview"));
+    // The pointer stays the seek bar's, even where the popup covers it.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -44,6 +47,9 @@ TSeekPreviewPopup::TSeekPreviewPopup(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
+    // Place() alone sizes the window: grown in place by the layout, it could cover the
+    // pointer for a moment and take it from the bar.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(FPictureLabel);
     layout->addWidget(FTimeLabel);
 }
@@ -79,10 +85,12 @@ QString TSeekPreviewPopup::Time() const
 
 void TSeekPreviewPopup::Place()
 {
-    adjustSize();
     const QScreen *screen = QGuiApplication::screenAt(FAnchor);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(FAnchor - QPoint(10000, 10000), QSize(20000, 20000));
-    move(SeekPreviewPosition(area, FAnchor, FBarBottom, size()));
+    // Size and place at once (see the constructor).
+    layout()->activate();
+    const QSize size = sizeHint();
+    setGeometry(QRect(SeekPreviewPosition(area, FAnchor, FBarBottom, size), size));
 }

@@ -1,8 +1,9 @@
 // The seek-bar preview with the real libmpv on the colours fixture (one colour per
 // whole second after 16 s, each change coded as a keyframe): pictures show the frame
 // of the position, a burst of requests makes only the first and the newest, failures come
-// back as a reason, and hovering over the window's seek bar shows the picture while
-// the playing item's position and pause state stay as they were.
+// back as a reason, and hovering over the window's seek bar shows the picture (on the
+// X server's screen when there is one) while the playing item's position and pause
+// state stay as they were.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cmath>
 
@@ -24,6 +27,13 @@
 #include "testsupport.h"
 
 namespace {
+
+// The window test looks at the X server's screen when there is one.
+[[maybe_unused]] const bool kPlatformChosen = [] {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
 
 struct Picture {
     qint32 Ms = -1;
@@ -192,6 +202,20 @@ TEST_F(SeekPreviewWindow, HoveringShowsThePictureAndLeavesPlaybackAlone)
         EXPECT_EQ(Popup()->Time(), TimeText(ms));
         ASSERT_TRUE(WaitFor([&] { return !Popup()->Picture().isNull() && !Previewer().Busy(); }, 20000)) << want;
         EXPECT_TRUE(ColourNear(Popup()->Picture().pixelColor(96, 54), SecondColour(ms / 1000))) << ms;
+        // On the X server: the picture is on the screen, above the pointer.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const QRect popup = Popup()->geometry();
+            EXPECT_LT(popup.bottom(), Bar()->mapToGlobal(QPoint(0, 0)).y());
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const QImage shown = Popup()->screen()->grabWindow(0, popup.x(), popup.y(), popup.width(),
+                                                                       popup.height()).toImage();
+                    return ColourNear(shown.pixelColor(popup.width() / 2, popup.height() / 3),
+                                      SecondColour(ms / 1000));
+                },
+                10000))
+                << ms;
+        }
     }
     EXPECT_TRUE(Mpv().IsPaused());
     EXPECT_FALSE(forms.Form1->State().FPlaying);
