@@ -22,6 +22,7 @@
 class QAction;
 class QActionGroup;
 class TChapterMarks;
+class TSliderAccess;
 namespace platform {
 class TDesktopSession;
 }
@@ -405,6 +406,20 @@ private:
     // The OpenGL output could not start: the item plays on without a picture.
     void mpvRenderFailed();
     const TMPVPlayerRenderMode FRendererMode;
+
+    // ---- Accessibility and keyboard access (mainwindow_accessibility.cpp)
+private:
+    // Names and descriptions, the accessible sliders, Tab order and focus ring, keys of
+    // focused buttons and of the grid, announced status messages.
+    void BindAccessibility();
+    // The seek bar's value for a position (the duration is FDuration).
+    void ShowSeekValue(qint32 positionMs);
+    // The volume slider's value for FVolume.
+    void ShowVolumeValue();
+    // The loaded item's length for its playlist row and the seek bar's range.
+    void AccessibilityFileLoaded();
+    TSliderAccess *FSeekAccess = nullptr;
+    TSliderAccess *FVolumeAccess = nullptr;
 
     // ---- Parts shared by every topic
 private:

@@ -137,4 +137,5 @@ void TForm1::mpvFileLoaded()
     ShowTrackMenus();
     ResumeFileLoaded();
     ChaptersFileLoaded();
+    AccessibilityFileLoaded();
 }

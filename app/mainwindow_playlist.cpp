@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/accessibility.h"
 #include "app/itemrules.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -216,6 +217,7 @@ void TForm1::ShowLoopMode()
 {
     ui->BtnLoop->setIcon(QIcon(ImageList1.at(FLoopMode)));
     ui->BtnLoop->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
+    ui->BtnLoop->setAccessibleName(LoopButtonName(FLoopMode));
 }
 
 void TForm1::BtnPlaylistClick()

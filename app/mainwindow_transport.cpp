@@ -229,6 +229,7 @@ void TForm1::ShowSoundButtons()
     const QString hint = QStringLiteral("Volume %1%").arg(FVolume);
     ui->Image1->setToolTip(hint);
     ui->Image2->setToolTip(hint);
+    ShowVolumeValue();
 }
 
 void TForm1::StepVolume(int delta)
@@ -315,6 +316,7 @@ void TForm1::ShowPosition(qint32 position)
 {
     ui->Panel2->resize(SeekBarFill(ui->Panel1->width(), position, FDuration), ui->Panel2->height());
     ui->CurTime->setText(TimeText(position));
+    ShowSeekValue(position);
 }
 
 void TForm1::mpvTimeChanged(qint32 position)

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "app/accessiblewidgets.h"
 #include "app/eventhook.h"
 #include "app/itemrules.h"
 #include "app/keytable.h"
@@ -44,6 +45,10 @@ void TForm1::BindWindow()
     (new TEventHook(this, {QEvent::KeyPress},
                     [this](QObject *receiver, QEvent *event) {
                         if (!IsFirstKeyReceiver(receiver))
+                            return;
+                        // The menu bar in keyboard use (after Alt) takes letters as its
+                        // mnemonics and Escape as "leave the menu bar".
+                        if (qobject_cast<QMenuBar *>(QApplication::focusWidget()))
                             return;
                         const auto *key = static_cast<QKeyEvent *>(event);
                         FormKeyDown(platform::VirtualKeyOf(*key), key->modifiers());
@@ -206,13 +211,13 @@ bool TForm1::IsStillImage()
 
 namespace {
 
-// Controls that use arrow keys and letters themselves.
+// Controls that use arrow keys and letters themselves (the seek bar and the volume too).
 bool FocusTakesKeys(const QWidget *focus)
 {
     return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QAbstractItemView *>(focus)
            || qobject_cast<const QAbstractSlider *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus)
            || qobject_cast<const QComboBox *>(focus) || qobject_cast<const QTextEdit *>(focus)
-           || qobject_cast<const QPlainTextEdit *>(focus);
+           || qobject_cast<const QPlainTextEdit *>(focus) || TSliderAccess::Of(focus);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -15,6 +17,11 @@
 #include "player/mpvplayer.h"
 
 // ---- The OpenGL control ---------------------------------------------------------
+
+namespace {
+// How far apart, in pixels, the two presses of a double click may be.
+constexpr qreal kDoubleClickDistance = 5;
+} // namespace
 
 TMPVPlayerGLControl::TMPVPlayerGLControl(QWidget *panel)
     : FPanel(panel)
@@ -65,12 +72,30 @@ bool TMPVPlayerGLControl::ForwardInput(QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         const auto *e = static_cast<QMouseEvent *>(event);
+        QEvent::Type type = e->type();
+        if (type == QEvent::MouseButtonDblClick) {
+            // Already sent in place of the second press.
+            if (FPressWasDouble)
+                return true;
+        } else if (type == QEvent::MouseButtonPress) {
+            const QPointF delta = e->globalPosition() - FPressPos;
+            const bool twice = !FPressWasDouble && e->button() == FPressButton &&
+                               e->timestamp() - FPressTime <= ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+                               qAbs(delta.x()) <= kDoubleClickDistance && qAbs(delta.y()) <= kDoubleClickDistance;
+            FPressWasDouble = twice;
+            FPressTime = e->timestamp();
+            FPressPos = e->globalPosition();
+            FPressButton = e->button();
+            // Widgets see press, release, double click, release: the second press becomes the double click.
+            if (twice)
+                type = QEvent::MouseButtonDblClick;
+        }
         const QPointF global = e->globalPosition();
         const QPointF local = panel->mapFromGlobal(global);
         // A click focuses the panel, as a click on the panel's own window would.
         if (e->type() == QEvent::MouseButtonPress && (panel->focusPolicy() & Qt::ClickFocus))
             panel->setFocus(Qt::MouseFocusReason);
-        QMouseEvent copy(e->type(), local, local, global, e->button(), e->buttons(), e->modifiers(),
+        QMouseEvent copy(type, local, local, global, e->button(), e->buttons(), e->modifiers(),
                          e->pointingDevice());
         QCoreApplication::sendEvent(panel, &copy);
         if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::RightButton) {

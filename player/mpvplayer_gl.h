@@ -48,6 +48,12 @@ private:
     QPointer<QWidget> FPanel;
     std::atomic<int> FWidth{0};
     std::atomic<int> FHeight{0};
+    // The last press, for telling a double click: Qt does not report one for a
+    // window inside a widget container.
+    ulong FPressTime = 0;
+    QPointF FPressPos;
+    Qt::MouseButton FPressButton = Qt::NoButton;
+    bool FPressWasDouble = false;
 };
 
 // Manual-reset wake-up event: stays set until the waiting thread resets it.

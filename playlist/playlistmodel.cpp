@@ -62,8 +62,24 @@ void TPlaylistModel::Clear()
     beginResetModel();
     FItems.clear();
     FIndex.clear();
+    FLengths.clear();
     FBlankRows = 1;
     endResetModel();
+}
+
+void TPlaylistModel::SetLength(const QString &item, qint64 lengthMs)
+{
+    const int row = IndexOf(item);
+    if (row < 0)
+        return;
+    FLengths.insert(platform::FileNameKey(item), lengthMs);
+    emit dataChanged(index(row, ColItem), index(row, ColItem), {Qt::AccessibleTextRole});
+}
+
+std::optional<qint64> TPlaylistModel::Length(int index) const
+{
+    const auto it = FLengths.constFind(platform::FileNameKey(FItems.at(index)));
+    return it == FLengths.constEnd() ? std::nullopt : std::optional<qint64>(*it);
 }
 
 bool TPlaylistModel::MoveItems(QList<int> rows, int dest)
@@ -145,6 +161,8 @@ QVariant TPlaylistModel::data(const QModelIndex &index, int role) const
             return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant();
         return FItems.at(index.row());
     }
+    if (role == Qt::AccessibleTextRole && index.column() == ColItem && FRowReader)
+        return FRowReader(FItems.at(index.row()), Length(index.row()));
     return {};
 }
 

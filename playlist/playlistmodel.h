@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class TPlaylistModel final : public QAbstractTableModel {
@@ -34,6 +35,13 @@ public:
     // Empties the playlist; the grid then shows one empty row below its header.
     void Clear();
 
+    // Length of an item, known once it has been loaded; kept while the item is listed.
+    void SetLength(const QString &item, qint64 lengthMs);
+    std::optional<qint64> Length(int index) const;
+    // The text assistive technology reads for an item's cell (Qt::AccessibleTextRole).
+    using TRowReader = std::function<QString(const QString &item, std::optional<qint64> lengthMs)>;
+    void SetRowReader(TRowReader reader) { FRowReader = std::move(reader); }
+
     // Moves the items at rows (any order, duplicates ignored) so that they stand, in
     // their present order, before the item now at position dest (Count(): at the end).
     // Persistent indexes (the grid's selection) follow the items.
@@ -59,6 +67,8 @@ public:
 private:
     QStringList FItems;
     QHash<QString, int> FIndex; // identity key -> position
+    QHash<QString, qint64> FLengths; // identity key -> ms
+    TRowReader FRowReader;
     int FBlankRows = 4;         // empty rows shown while there are no items
 };
 

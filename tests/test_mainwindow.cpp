@@ -18,6 +18,7 @@
 
 #include <stdexcept>
 
+#include "app/accessibility.h"
 #include "app/appforms.h"
 #include "app/application.h"
 #include "app/glyphs.h"
@@ -330,18 +331,18 @@ TEST_F(MainWindow, AboutAndConfigureShowTheirDialogsAndOkHidesThem)
 namespace {
 
 // "name:caption" per item, "name:-" per separator, "name>title" per submenu, and
-// "@tag" when the item carries one.
+// "@tag" when the item carries one. Captions as displayed, without mnemonic markers.
 QStringList Describe(const QList<QAction *> &actions)
 {
     QStringList out;
     for (const QAction *a : actions) {
         QString item;
         if (a->menu())
-            item = a->menu()->objectName() + ">" + a->text();
+            item = a->menu()->objectName() + ">" + DisplayedCaption(a->text());
         else if (a->isSeparator())
             item = a->objectName() + ":-";
         else
-            item = a->objectName() + ":" + a->text();
+            item = a->objectName() + ":" + DisplayedCaption(a->text());
         if (a->data().isValid())
             item += "@" + a->data().toString();
         out << item;

@@ -48,7 +48,7 @@ def screen_size():
 
 
 class Player:
-    def __init__(self, *args, config=None, files=None, folder=None, stdin_closed=False):
+    def __init__(self, *args, config=None, files=None, folder=None, stdin_closed=False, env=None):
         self.dir = folder or tempfile.mkdtemp(prefix="corvena-")
         self.binary = os.path.join(self.dir, "corvena-player")
         shutil.copy2(PLAYER, self.binary)
@@ -60,7 +60,7 @@ class Player:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(content)
             os.chmod(path, mode)
-        env = dict(os.environ)
+        env = dict(os.environ, **(env or {}))
         env["QT_QPA_PLATFORM"] = "xcb"
         # Leak checking belongs to the in-process tests; a window run ends with the
         # libraries' own allocations still live.

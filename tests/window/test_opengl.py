@@ -1,6 +1,6 @@
 """The real binary with --renderer=opengl: libmpv draws through its render API into
 the window's OpenGL surface (Mesa's software OpenGL under Xvfb), and input on the
-keys over the video reach the window as in embedding."""
+keys and clicks over the video reach the window as in embedding."""
 import unittest
 
 from harness import Player, TITLE, screen_size, wait_until, xdotool
@@ -34,6 +34,21 @@ class OpenGLOutput(unittest.TestCase):
             wait_until(lambda: p.geometry()[2:] == (w, h), 10, what="the normal window by Escape")
             wait_until(picture, 30, what="the picture after leaving fullscreen")
 
+            p.close()
+            self.assertEqual(p.wait_exit(), 0)
+
+    def test_clicks_over_the_video_reach_the_window(self):
+        with Player("--renderer=opengl", long_clip()) as p:
+            p.wait_title("long.mkv - " + TITLE)
+            _, _, w, h = p.geometry()
+            sw, sh = screen_size()
+            p.activate()
+            xdotool("mousemove", "--window", p.window(), w // 2, 100)
+            xdotool("click", "--repeat", 2, "--delay", 80, 1)
+            wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen after a double click")
+            xdotool("mousemove", sw // 2, sh // 3)
+            xdotool("click", "--repeat", 2, "--delay", 80, 1)
+            wait_until(lambda: p.geometry()[2:] == (w, h), 10, what="the normal window after a double click")
             p.close()
             self.assertEqual(p.wait_exit(), 0)
 

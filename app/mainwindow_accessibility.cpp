@@ -1,0 +1,172 @@
+// Accessibility and keyboard access: what assistive technology hears of the window and
+// how every panel control is reached and worked from the keyboard.
+#include "app/mainwindow.h"
+
+#include <QKeyEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/accessibility.h"
+#include "app/accessiblewidgets.h"
+#include "app/eventhook.h"
+#include "app/keytable.h"
+#include "app/transportmath.h"
+#include "player/mpvplayer.h"
+#include "playlist/playlistmodel.h"
+#include "ui_mainwindow.h"
+
+void TForm1::BindAccessibility()
+{
+    FSeekAccess = new TSliderAccess(ui->Panel1);
+    FSeekAccess->OnStep = [this](TSliderStep step) {
+        switch (step) {
+        case TSliderStep::Decrease:
+            JumpBy(-KeySeekMs);
+            break;
+        case TSliderStep::Increase:
+            JumpBy(KeySeekMs);
+            break;
+        case TSliderStep::ToMinimum:
+            mpv->SeekMs(0, true);
+            break;
+        case TSliderStep::ToMaximum:
+            if (FDuration > 0)
+                mpv->SeekMs(static_cast<qint32>(FDuration), true);
+            break;
+        }
+    };
+    FSeekAccess->OnSetValue = [this](double seconds) {
+        mpv->SeekMs(static_cast<qint32>(qBound<qint64>(0, qRound64(seconds * 1000), qMax<qint64>(0, FDuration))), true);
+    };
+    FVolumeAccess = new TSliderAccess(ui->Image1);
+    FVolumeAccess->OnStep = [this](TSliderStep step) {
+        switch (step) {
+        case TSliderStep::Decrease:
+            StepVolume(-KeyVolumeStep);
+            break;
+        case TSliderStep::Increase:
+            StepVolume(KeyVolumeStep);
+            break;
+        case TSliderStep::ToMinimum:
+            StepVolume(-100);
+            break;
+        case TSliderStep::ToMaximum:
+            StepVolume(100);
+            break;
+        }
+    };
+    FVolumeAccess->OnSetValue = [this](double percent) { StepVolume(qBound(0, qRound(percent), 100) - FVolume); };
+    ShowSeekValue(0);
+    ShowVolumeValue();
+
+    // Names after the sliders are attached: naming a widget makes its accessible face.
+    for (const TControlText &text : ControlTexts()) {
+        QWidget *control = findChild<QWidget *>(QLatin1String(text.ObjectName));
+        if (!control)
+            continue;
+        if (text.Name)
+            control->setAccessibleName(QString::fromUtf8(text.Name));
+        control->setAccessibleDescription(QString::fromUtf8(text.Description));
+    }
+
+    // Panel controls are reached with Tab; a click leaves the focus where it was, so
+    // the arrow keys stay the player's after using the mouse.
+    QWidget *const order[] = {mpv.get(),       ui->SG,          ui->Panel1,     ui->BtnPlay,     ui->BtnPaused,
+                              ui->BtnStop,     ui->BtnMinus10,  ui->BtnPlus10,  ui->BtnNext,     ui->BtnPlaylist,
+                              ui->BtnLoop,     ui->Image1,      ui->BtnNoSound, ui->BtnSound,    ui->BtnSpeed,
+                              ui->BtnFullscreen};
+    for (QWidget *control : order)
+        if (control->parentWidget() == ui->Panel3)
+            control->setFocusPolicy(Qt::TabFocus);
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    // Tab leaves the grid instead of walking its cells.
+    ui->SG->setTabKeyNavigation(false);
+    new TFocusRing(ui->Panel3);
+    // The window opens with the video focused: every player key works at once.
+    mpv->setFocus(Qt::OtherFocusReason);
+
+    // Play/pause and mute/unmute are pairs of buttons in one place: when the focused one
+    // gives way to the other, the focus goes to the other once it is shown.
+    const std::pair<QWidget *, QWidget *> pairs[] = {{ui->BtnPlay, ui->BtnPaused}, {ui->BtnPaused, ui->BtnPlay},
+                                                     {ui->BtnSound, ui->BtnNoSound}, {ui->BtnNoSound, ui->BtnSound}};
+    for (const auto &[button, partner] : pairs) {
+        (new TEventHook(this, {QEvent::Hide}, [partner = QPointer<QWidget>(partner)](QObject *watched, QEvent *) {
+            if (!static_cast<QWidget *>(watched)->hasFocus())
+                return;
+            QTimer::singleShot(0, partner, [partner] {
+                if (partner && partner->isVisible())
+                    partner->setFocus(Qt::TabFocusReason);
+            });
+        }))->Watch(button);
+    }
+
+    // A focused button is pressed with Enter. Space stays the player's play/pause key
+    // (the key preview has acted on it), so it does not press the button as well.
+    auto *buttonKeys = new TEventHook(this, {QEvent::KeyPress, QEvent::KeyRelease},
+                                      TEventHook::TFilter([](QObject *watched, QEvent *event) {
+                                          const auto *key = static_cast<QKeyEvent *>(event);
+                                          if (key->key() == Qt::Key_Space)
+                                              return true;
+                                          if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+                                              return false;
+                                          if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                                              static_cast<QToolButton *>(watched)->click();
+                                          return true;
+                                      }));
+    for (QToolButton *button : ui->Panel3->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        buttonKeys->Watch(button);
+
+    // Enter on the grid plays the selected item, as a click on its row does.
+    (new TEventHook(this, {QEvent::KeyPress}, TEventHook::TFilter([this](QObject *, QEvent *event) {
+                        const int key = static_cast<QKeyEvent *>(event)->key();
+                        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                            return false;
+                        const int row = ui->SG->currentIndex().row();
+                        if (row >= 0 && row < FPlaylist->Count()) {
+                            const QString item = FPlaylist->Item(row);
+                            PlayItem(item);
+                        }
+                        return true;
+                    })))
+        ->Watch(ui->SG);
+    FPlaylist->SetRowReader(PlaylistRowText);
+
+    // Status messages are announced: the bar paints its message itself, so its
+    // accessible name carries it, and the name change is the announcement.
+    connect(ui->StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &message) {
+        ui->StatusBar1->setAccessibleName(message.isEmpty() ? QStringLiteral("Status") : message);
+    });
+}
+
+void TForm1::ShowSeekValue(qint32 positionMs)
+{
+    if (!FSeekAccess)
+        return;
+    TSliderAccess::TValue value;
+    value.Current = positionMs / 1000;
+    value.Maximum = qMax<qint64>(0, FDuration) / 1000;
+    value.Step = KeySeekMs / 1000;
+    value.Text = SeekValueText(positionMs, FDuration);
+    FSeekAccess->SetValue(value);
+}
+
+void TForm1::ShowVolumeValue()
+{
+    if (!FVolumeAccess)
+        return;
+    TSliderAccess::TValue value;
+    value.Current = FVolume;
+    value.Maximum = 100;
+    value.Step = KeyVolumeStep;
+    value.Text = VolumeValueText(FVolume);
+    FVolumeAccess->SetValue(value);
+}
+
+void TForm1::AccessibilityFileLoaded()
+{
+    if (FDuration > 0)
+        FPlaylist->SetLength(FCurrentFile, FDuration);
+    ShowSeekValue(mpv->GetPositionMs());
+}
