@@ -41,3 +41,6 @@ std::span<const TControlText> ControlTexts();
 std::optional<QChar> MnemonicLetter(const QString &caption);
 // The caption as displayed: mnemonic markers removed, "&&" shown as "&".
 QString DisplayedCaption(const QString &caption);
+// A caption that shows text from outside (a file name, a track title) as it is:
+// every "&" doubled, so none becomes a mnemonic marker.
+QString LiteralCaption(const QString &text);

@@ -1,5 +1,6 @@
 #include "app/chapters.h"
 
+#include "app/accessibility.h"
 #include "app/timetext.h"
 #include "app/transportmath.h"
 
@@ -32,7 +33,7 @@ QString ChapterCaption(const TMPVPlayerChapterList &chapters, int index)
     const TMPVPlayerChapter &c = chapters[index];
     const QString title = c.Title.trimmed().isEmpty() ? QStringLiteral("Chapter %1").arg(index + 1) : c.Title;
     // An ampersand in a title is text, not a menu accelerator.
-    return QString(title).replace(QLatin1Char('&'), QLatin1String("&&")) + QLatin1Char('\t') + TimeText(c.StartMs);
+    return LiteralCaption(title) + QLatin1Char('\t') + TimeText(c.StartMs);
 }
 
 QVector<int> ChapterMarkPositions(const TMPVPlayerChapterList &chapters, qint64 durationMs, int barWidth)

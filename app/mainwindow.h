@@ -179,6 +179,8 @@ private:
     void ShowPosition(qint32 position);
     // Volume keys: the volume changed by delta percent, as the slider would set it.
     void StepVolume(int delta);
+    // Sets the volume everywhere it shows: libmpv, the slider's fill and the sound buttons.
+    void ApplyVolume(quint8 volume);
     // Left/Right keys: a jump relative to the position, never before the start.
     void JumpBy(qint32 deltaMs);
     // Check mark of the speed menu and the speed button's hint for FSpeedPercent.

@@ -51,10 +51,7 @@ void TForm1::EnableDesktopIntegration()
         FDesktop->NotifySeeked(positionMs);
     };
     c.SetVolume = [this](double volume) {
-        FVolume = static_cast<quint8>(std::lround(volume * 100));
-        mpv->SetVolume(FVolume);
-        ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
-        ShowSoundButtons();
+        ApplyVolume(static_cast<quint8>(std::lround(volume * 100)));
     };
     c.SetRate = [this](double rate) {
         mpv->SetSpeed(static_cast<quint16>(std::clamp<long>(std::lround(rate * 100), 25, 400)));

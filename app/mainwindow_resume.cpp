@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include "app/accessibility.h"
 #include "app/resume.h"
 #include "app/timetext.h"
 #include "platform/prompts.h"
@@ -28,7 +29,7 @@ QString RecentCaption(const QString &item)
         const int keep = (kRecentCaptionChars - 3) / 2;
         text = text.left(keep) + QStringLiteral("...") + text.right(keep);
     }
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return LiteralCaption(text);
 }
 
 } // namespace

@@ -80,9 +80,7 @@ void TForm1::LoadSettings()
     const bool startsFullscreen = dlg && dlg->ui->CheckBox2->isChecked();
     if (!startsFullscreen && ui->MenuItem45->isChecked())
         setGeometry(QRect(CentredPosition(platform::GetScreenMetrics().PrimarySize, size()), size()));
-    mpv->SetVolume(FVolume);
-    ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
-    ShowSoundButtons();
+    ApplyVolume(FVolume);
     FLoopMode = quint8(s.Loop);
     ShowLoopMode();
     ApplySubtitleStyle();

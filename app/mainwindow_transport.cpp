@@ -232,12 +232,17 @@ void TForm1::ShowSoundButtons()
     ShowVolumeValue();
 }
 
-void TForm1::StepVolume(int delta)
+void TForm1::ApplyVolume(quint8 volume)
 {
-    FVolume = static_cast<quint8>(SteppedVolume(FVolume, delta));
+    FVolume = volume;
     mpv->SetVolume(FVolume);
     ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
     ShowSoundButtons();
+}
+
+void TForm1::StepVolume(int delta)
+{
+    ApplyVolume(static_cast<quint8>(SteppedVolume(FVolume, delta)));
 }
 
 void TForm1::JumpBy(qint32 deltaMs)

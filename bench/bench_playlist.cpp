@@ -23,20 +23,13 @@
 #include <functional>
 #include <memory>
 
+#include "bench/benchsupport.h"
 #include "platform/platform.h"
 #include "playlist/playlistfile.h"
 #include "playlist/playlistfolder.h"
 #include "playlist/playlistmodel.h"
 
 namespace {
-
-double TimeMs(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Heap bytes in use (glibc); falls back to the resident set under a sanitizer's allocator.
 qint64 HeapBytes()

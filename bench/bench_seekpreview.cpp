@@ -26,7 +26,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "benchmedia.h"
+#include "bench/benchmedia.h"
+#include "bench/benchsupport.h"
 #include "platform/platform.h"
 #include "player/mpvplayer.h"
 #include "player/seekpreview.h"

@@ -23,7 +23,8 @@
 #include <functional>
 #include <vector>
 
-#include "benchmedia.h"
+#include "bench/benchmedia.h"
+#include "bench/benchsupport.h"
 #include "platform/platform.h"
 #include "player/mpvplayer.h"
 #include "tools/thumbsheet.h"

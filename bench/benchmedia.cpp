@@ -1,4 +1,4 @@
-#include "benchmedia.h"
+#include "bench/benchmedia.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,23 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
-
-double TimeMs(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool RunFfmpeg(const QStringList &args)
 {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/accessibility.h"
 #include "player/mpvplayer.h"
 
 QString SubtitleColorText(quint32 bgr)
@@ -37,7 +38,7 @@ QColor ColorFromBgr(quint32 bgr)
 
 QAction *AppendTrackItem(QMenu *menu, int trackIndex, const QString &caption)
 {
-    auto *item = new QAction(caption, menu);
+    auto *item = new QAction(LiteralCaption(caption), menu);
     item->setCheckable(true);
     item->setData(trackIndex);
     menu->addAction(item);
@@ -93,7 +94,7 @@ QList<QAction *> ShowTrackRows(QMenu *menu, const QVector<TTrackMenuRow> &rows)
     QList<QAction *> items = TrackItems(menu);
     bool same = items.size() == rows.size();
     for (int i = 0; same && i < rows.size(); ++i)
-        same = TrackItemIndex(items[i]) == rows[i].TrackIndex && items[i]->text() == rows[i].Caption;
+        same = TrackItemIndex(items[i]) == rows[i].TrackIndex && items[i]->text() == LiteralCaption(rows[i].Caption);
     QList<QAction *> made;
     if (!same) {
         RemoveTrackItems(menu);

@@ -10,6 +10,7 @@
 
 #include "app/inifile.h"
 #include "playlist/playlistfile.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -40,19 +41,6 @@ private:
     bool FOk = false;
 };
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 } // namespace
 
 TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
@@ -63,8 +51,8 @@ TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
     const QString playlist = tmp.filePath(QStringLiteral("list.cvl"));
     const QByteArray oldConfig = "[Settings]\r\nVolume=40\r\n";
     const QByteArray oldPlaylist = "**CVP Playlist**\r\nold\r\n";
-    WriteBytes(config, oldConfig);
-    WriteBytes(playlist, oldPlaylist);
+    ASSERT_TRUE(WriteBytes(config, oldConfig));
+    ASSERT_TRUE(WriteBytes(playlist, oldPlaylist));
 
     // Larger than the limit, so the write fails part way, but smaller than the file's
     // write buffer (16 KiB), so the failure comes only with the last flush.

@@ -22,19 +22,6 @@ QByteArray Utf16(const QString &text, QStringConverter::Encoding encoding)
     return enc.encode(text);
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 } // namespace
 
 TEST(PlaylistFile, WritesHeaderAndItemsAsUtf8WithCrLf)
@@ -94,8 +81,9 @@ TEST(PlaylistFile, ReadsByteOrderMarksAndEveryLineEnd)
     };
     for (const TCase &c : cases) {
         EXPECT_EQ(DecodePlaylist(c.Bytes), c.Items) << c.Name;
-        if (c.Items) // what was read is what a save writes back
+        if (c.Items) { // what was read is what a save writes back
             EXPECT_EQ(DecodePlaylist(EncodePlaylist(*c.Items)), c.Items) << c.Name;
+        }
     }
 }
 
@@ -132,9 +120,9 @@ TEST(PlaylistFile, FilesRoundTripAndFailuresNameTheFile)
 
     // A large file that is not a playlist is rejected from its first bytes.
     const QString big = tmp.filePath(QStringLiteral("movie.mkv"));
-    WriteBytes(big, QByteArray(8 << 20, '\x1A'));
+    ASSERT_TRUE(WriteBytes(big, QByteArray(8 << 20, '\x1A')));
     EXPECT_EQ(ReadPlaylistFile(big).Status, TPlaylistReadResult::InvalidFormat);
-    WriteBytes(big, "**CVP Playlist**  and more\r\n");
+    ASSERT_TRUE(WriteBytes(big, "**CVP Playlist**  and more\r\n"));
     EXPECT_EQ(ReadPlaylistFile(big).Status, TPlaylistReadResult::InvalidFormat);
 }
 
@@ -144,7 +132,7 @@ TEST(PlaylistFile, FailedSaveLeavesTheOldFile)
     ASSERT_TRUE(tmp.isValid());
     const QString path = tmp.filePath(QStringLiteral("keep.cvl"));
     const QByteArray old = "**CVP Playlist**\r\nold\r\n";
-    WriteBytes(path, old);
+    ASSERT_TRUE(WriteBytes(path, old));
 
     // The disk refuses the bytes half way (a file-size limit works even for root).
     QStringList many;

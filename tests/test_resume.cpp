@@ -22,19 +22,6 @@ const char *DecisionName(TResumeDecision d)
     return "?";
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 const TMPVPlayerChapterList kThree = {{0, "Opening"}, {10000, "Middle"}, {20000, ""}};
 const TMPVPlayerChapterList kLateStart = {{5000, "A"}, {8000, "B"}};
 
@@ -105,7 +92,7 @@ TEST(Resume, RecentEntryAvailableWhileItsFileExists)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("here.mkv");
-    WriteAll(file, "x");
+    ASSERT_TRUE(WriteBytes(file, "x"));
     EXPECT_TRUE(RecentItemAvailable(file));
     EXPECT_TRUE(RecentItemAvailable(dir.path())); // a folder
     EXPECT_FALSE(RecentItemAvailable(dir.filePath("gone.mkv")));
@@ -151,7 +138,7 @@ TEST(StateFile, DamagedOrUnreadableFileIsSetAsideMissingFileIsEmpty)
     EXPECT_TRUE(none.Problem.isEmpty());
 
     const QByteArray garbage = "{\"recent\": [\"/m/a\", ";
-    WriteAll(path, garbage);
+    ASSERT_TRUE(WriteBytes(path, garbage));
     TStateLoad damaged = LoadStateFile(path);
     EXPECT_EQ(damaged.State, TPlayerState());
     EXPECT_TRUE(damaged.Problem.contains(path + ".damaged")) << damaged.Problem.toStdString();

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/accessibility.h"
 #include "playlist/tracks.h"
 #include "testsupport.h"
 
@@ -56,6 +57,11 @@ TEST(TrackItems, NamelessItemsAreTrackItemsDesignedOnesAreNot)
     QAction *a = AppendTrackItem(&menu, 3, "English");
     QAction *b = AppendTrackItem(&menu, 5, "ger");
     EXPECT_EQ(a->parent(), &menu);
+    {
+        // A title's "&" is shown, not taken as a mnemonic marker.
+        QMenu other;
+        EXPECT_EQ(DisplayedCaption(AppendTrackItem(&other, 1, "Q&A")->text()), QStringLiteral("Q&A"));
+    }
     EXPECT_TRUE(a->objectName().isEmpty());
     EXPECT_TRUE(a->isCheckable());
     EXPECT_FALSE(a->isChecked());

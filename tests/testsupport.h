@@ -67,6 +67,11 @@ QString Fixture(const QString &name);
 // Runs the event loop until pred() holds or timeoutMs passes; returns pred().
 bool WaitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 
+// A file's bytes, or "<unreadable>" when it cannot be read.
+QByteArray ReadAll(const QString &path);
+// Writes bytes as the whole file; false when that fails.
+bool WriteBytes(const QString &path, const QByteArray &bytes);
+
 // Readable gtest output for Qt texts.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }

@@ -1,6 +1,6 @@
 """The real binary with --renderer=opengl: libmpv draws through its render API into
-the window's OpenGL surface (Mesa's software OpenGL under Xvfb), and input on the
-keys and clicks over the video reach the window as in embedding."""
+the window's OpenGL surface (Mesa's software OpenGL under Xvfb), and keys and
+clicks over the video reach the window as in embedding."""
 import unittest
 
 from harness import Player, TITLE, screen_size, wait_until, xdotool
