@@ -84,6 +84,7 @@ TForm1::TForm1(const TForm1Context &context, QWidget *parent)
     BindResume();
     BindChapters();
     BindVideoOutput();
+    BindSeekPreview();
     BindAccessibility();
 
     FormCreate();

@@ -31,6 +31,8 @@ class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
 class TPrompts;
+class TSeekPreviewer;
+class TSeekPreviewPopup;
 struct TFileDialogRequest;
 class TConfigDlg;
 class TInfoDlg;
@@ -386,6 +388,22 @@ private:
     int FCurrentChapter = -1;
     QActionGroup *FChapterGroup = nullptr;
     TChapterMarks *ChapterMarks = nullptr;
+    // ---- Seek-bar preview (mainwindow_preview.cpp)
+public:
+    const TSeekPreviewer &SeekPreviewer() const;
+
+private:
+    void BindSeekPreview();
+    void SeekBarHover(int x);
+    void SeekBarLeave();
+    // The old item's pictures are no longer wanted; the hidden instance goes.
+    void SeekPreviewItemChanged();
+
+    struct TSeekPreviewParts; // the hidden instance and the bar's hover hook; defined in mainwindow_preview.cpp
+    // Goes with the window's fields, before its widgets are hidden and deleted.
+    std::shared_ptr<TSeekPreviewParts> FSeekPreview;
+    TSeekPreviewPopup *SeekPreview = nullptr; // owned by the window
+
     // ---- Video output (mainwindow_video.cpp)
 private:
     void BindVideoOutput();

@@ -46,6 +46,7 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
     }
 
     const qint32 startMs = PrepareOpen(item);
+    SeekPreviewItemChanged();
     if (link.isEmpty())
         mpv->OpenMedia(item, startMs);
     else

@@ -135,15 +135,20 @@ void TForm1::MenuItem47Click()
         path = ScreenshotPath(place, QDateTime::currentDateTime(), QDir::currentPath(), &FileOrLinkExists);
     }
     FLastScreenshot = path;
-    mpv->ScreenshotToFile(path, 1);
-    const qint32 result = mpv->LastError();
+    const TScreenshotWrite write = WriteScreenshotSafely(path, [this](const QString &target) {
+        mpv->ScreenshotToFile(target, 1);
+        return int(mpv->LastError());
+    });
+    const qint32 result = write.Result;
     if (result >= 0)
         return;
     TScreenshotFailure failure;
     failure.Loaded = mpv->IsInitialized() && !mpv->FileName().isEmpty();
     for (const TMPVPlayerTrackInfo &track : mpv->TrackList())
         failure.HasVideo = failure.HasVideo || track.TrackType == 0;
-    if (MPVClient.mpv_error_string)
+    if (!write.Problem.isEmpty())
+        failure.LibraryText = write.Problem;
+    else if (MPVClient.mpv_error_string)
         failure.LibraryText = QString::fromUtf8(MPVClient.mpv_error_string(result));
     const auto isFolder = [](const QString &folder) { return QFileInfo(folder).isDir(); };
     ui->StatusBar1->showMessage(ScreenshotFailureMessage(path, failure, isFolder), 15000);

@@ -23,74 +23,11 @@
 #include <functional>
 #include <vector>
 
+#include "bench/benchmedia.h"
 #include "bench/benchsupport.h"
 #include "platform/platform.h"
 #include "player/mpvplayer.h"
 #include "tools/thumbsheet.h"
-
-namespace {
-
-bool RunFfmpeg(const QStringList &args)
-{
-    QProcess ff;
-    ff.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ff.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
-    if (!ff.waitForFinished(-1) || ff.exitStatus() != QProcess::NormalExit || ff.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(args.join(' ')));
-        return false;
-    }
-    return true;
-}
-
-// 120 s of 1920x1080 at 30 fps, H.264 with a keyframe every 240 frames, and sound.
-QString MakeMovie(const QString &folder)
-{
-    QDir().mkpath(folder);
-    const QString movie = folder + QStringLiteral("/movie-1080p30.mkv");
-    if (QFileInfo::exists(movie))
-        return movie;
-    const QString partial = folder + QStringLiteral("/movie-1080p30.part.mkv");
-    std::printf("making the 1080p30 movie (once)...\n");
-    std::fflush(stdout);
-    if (!RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=120", "-f", "lavfi", "-i",
-                    "sine=frequency=440:duration=120", "-c:v", "libx264", "-preset", "veryfast", "-g", "240",
-                    "-keyint_min", "240", "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k",
-                    partial}))
-        return {};
-    QFile::rename(partial, movie);
-    return movie;
-}
-
-// Mean absolute difference per channel (0..255); 255 when the sizes differ.
-double MeanDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 255;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
-                   std::abs(qBlue(p[col]) - qBlue(q[col]));
-    }
-    return sum / (3.0 * x.width() * x.height());
-}
-
-bool WaitUntil(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,8 @@
 // fails with a reason and leaves the old file as it was, with no temporary left behind.
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -9,8 +11,11 @@
 #include <sys/resource.h>
 
 #include "app/inifile.h"
+#include "player/mpvplayer.h"
 #include "playlist/playlistfile.h"
 #include "testsupport.h"
+#include "tools/screenshot.h"
+#include "tools/thumbsheet.h"
 
 namespace {
 
@@ -84,4 +89,67 @@ TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
     EXPECT_TRUE(SaveIniFile(ini, config, &configError)) << configError.toStdString();
     const TPlaylistWriteResult again = WritePlaylistFile(playlist, items);
     EXPECT_TRUE(again.Saved && again.Message.isEmpty()) << again.Message.toStdString();
+}
+
+TEST(FullDisk, SheetAndScreenshotFailAndKeepTheOldFile)
+{
+    const QString clip = Fixture(QStringLiteral("clip.mkv"));
+    if (clip.isEmpty())
+        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString sheetPath = tmp.filePath(QStringLiteral("sheet.png"));
+    const QString shotPath = tmp.filePath(QStringLiteral("shot.png"));
+    const QString newShotPath = tmp.filePath(QStringLiteral("new.png"));
+    const QByteArray oldBytes = "an older picture";
+    ASSERT_TRUE(WriteBytes(sheetPath, oldBytes));
+    ASSERT_TRUE(WriteBytes(shotPath, oldBytes));
+
+    // Noise, so that its PNG is past the limit but within the file's write buffer.
+    QImage sheet(48, 48, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            sheet.setPixel(x, y, noise.generate() | 0xFF000000u);
+
+    TMPVPlayer mpv(nullptr, QString());
+    mpv.AddOption(QStringLiteral("vo=null"));
+    mpv.AddOption(QStringLiteral("ao=null"));
+    mpv.AutoStartPlayback = false;
+    bool loaded = false;
+    mpv.OnFileLoaded = [&](QObject *) { loaded = true; };
+    mpv.OpenMedia(clip);
+    ASSERT_TRUE(WaitFor([&] { return loaded; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return mpv.GetVideoWidth() > 0; }, 10000));
+    const auto libmpv = [&mpv](const QString &target) {
+        mpv.ScreenshotToFile(target, 1);
+        return int(mpv.LastError());
+    };
+    const auto result = [](const TScreenshotWrite &write) { return write.Result; };
+
+    QString sheetError;
+    int shotResult = 0;
+    int newShotResult = 0;
+    {
+        const TFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        sheetError = WriteSheet(sheet, sheetPath);
+        shotResult = result(WriteScreenshotSafely(shotPath, libmpv));
+        newShotResult = result(WriteScreenshotSafely(newShotPath, libmpv));
+    }
+    EXPECT_FALSE(sheetError.isEmpty());
+    EXPECT_EQ(ReadAll(sheetPath), oldBytes);
+    EXPECT_LT(shotResult, 0);
+    EXPECT_EQ(ReadAll(shotPath), oldBytes);
+    EXPECT_LT(newShotResult, 0);
+    // Nothing cut off or temporary stays behind.
+    const QDir::Filters all = QDir::Files | QDir::Hidden;
+    EXPECT_EQ(QDir(tmp.path()).entryList(all), (QStringList{"sheet.png", "shot.png"}));
+
+    // With room again both replace the old file with a whole picture.
+    EXPECT_EQ(WriteSheet(sheet, sheetPath), QString());
+    EXPECT_GE(result(WriteScreenshotSafely(shotPath, libmpv)), 0);
+    EXPECT_EQ(QImage(sheetPath).size(), sheet.size());
+    EXPECT_GT(QImage(shotPath).width(), 0);
+    EXPECT_EQ(QDir(tmp.path()).entryList(all), (QStringList{"sheet.png", "shot.png"}));
 }

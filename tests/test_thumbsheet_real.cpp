@@ -14,29 +14,11 @@
 #include "app/mainwindow.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
+#include "colourclip.h"
 #include "testsupport.h"
 #include "tools/thumbsheet.h"
 
 namespace {
-
-// The fixture's colour for second s (black before 16 s).
-QColor SecondColour(int s)
-{
-    if (s < 16)
-        return Qt::black;
-    return QColor(40 + s * 53 % 200, 40 + s * 97 % 200, 40 + s * 151 % 200);
-}
-
-// Video coding moves colours a little.
-::testing::AssertionResult ColourNear(const QColor &got, const QColor &want)
-{
-    const int tolerance = 12;
-    if (std::abs(got.red() - want.red()) <= tolerance && std::abs(got.green() - want.green()) <= tolerance &&
-        std::abs(got.blue() - want.blue()) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << got.name().toStdString() << ", want "
-                                         << want.name().toStdString();
-}
 
 // The planned positions with the dark-frame steps the fixture needs.
 QVector<qint32> ExpectedPositions(qint64 duration)

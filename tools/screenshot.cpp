@@ -1,5 +1,16 @@
 #include "tools/screenshot.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <system_error>
+
+#include <mpv/client.h>
+
 #include "platform/platform.h"
 #include "tools/pathrules.h"
 
@@ -12,7 +23,61 @@ QString WithTrailingDelimiter(const QString &folder)
     return folder + QLatin1Char('/');
 }
 
+// A new, empty file beside path with the same extension (libmpv picks the picture
+// format by it); empty when the folder takes no new file.
+QString ReserveFileBeside(const QFileInfo &target)
+{
+    const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString name = target.absolutePath() + QLatin1String("/.") + target.completeBaseName() +
+                             QStringLiteral(".%1").arg(QRandomGenerator::global()->bounded(100000, 1000000)) + suffix;
+        QFile probe(name);
+        if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!probe.exists())
+            return {};
+    }
+    return {};
+}
+
+// Whether the file reads back as a whole picture: a cut-off one fails to decode.
+bool IsWholePicture(const QString &path)
+{
+    QImageReader reader(path);
+    QImage image;
+    return reader.read(&image) && !image.isNull();
+}
+
 } // namespace
+
+TScreenshotWrite WriteScreenshotSafely(const QString &path, const std::function<int(const QString &)> &writer)
+{
+    const QFileInfo target(path);
+    const bool replaces = target.exists();
+    const QString temporary = replaces ? ReserveFileBeside(target) : QString();
+    // The folder refuses a new file: an old one can only be written in place.
+    if (replaces && temporary.isEmpty())
+        return {writer(path), {}};
+    const QString written = replaces ? temporary : path;
+    TScreenshotWrite write{writer(written), {}};
+    // A writer that reports success without a file (no picture to take) is believed.
+    if (write.Result >= 0 && (replaces || QFileInfo::exists(written)) && !IsWholePicture(written)) {
+        write.Result = MPV_ERROR_GENERIC;
+        write.Problem = QStringLiteral("the picture could not be written in full (is the disk full?)");
+    }
+    if (write.Result >= 0 && replaces) {
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(temporary.toStdWString()),
+                                std::filesystem::path(path.toStdWString()), error);
+        if (error) {
+            write.Result = MPV_ERROR_GENERIC;
+            write.Problem = QString::fromStdString(error.message());
+        }
+    }
+    if (write.Result < 0)
+        QFile::remove(written);
+    return write;
+}
 
 QString ScreenshotFolder(const TScreenshotPlace &place)
 {

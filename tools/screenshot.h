@@ -29,6 +29,17 @@ QString ScreenshotFileName(const QDateTime &when);
 QString ScreenshotPath(const TScreenshotPlace &place, const QDateTime &when, const QString &currentFolder,
                        const std::function<bool(const QString &)> &exists);
 
+// Has writer (libmpv, which writes the file itself) make the picture at path so that a
+// failed write never leaves a cut-off file: a file already there is replaced only by a
+// complete new one, through a temporary file beside it with the same extension, and a
+// new file that cannot be read back whole is removed. libmpv reports success even when
+// the disk filled up part way, so what it wrote is read back.
+struct TScreenshotWrite {
+    int Result = 0;  // writer's result, or negative when the picture is not whole
+    QString Problem; // set when the picture was written but is not whole
+};
+TScreenshotWrite WriteScreenshotSafely(const QString &path, const std::function<int(const QString &)> &writer);
+
 // What the status bar says when libmpv wrote no screenshot to path.
 struct TScreenshotFailure {
     bool Loaded = false;   // an item is open in the player

@@ -243,7 +243,8 @@ QString WriteSheet(const QImage &sheet, const QString &path)
         file.cancelWriting();
         return writer.errorString();
     }
-    if (!file.commit())
+    // commit() misses a failure of its own final flush, so the buffer is flushed first.
+    if (!file.flush() || !file.commit())
         return file.errorString();
     return {};
 }

@@ -1,0 +1,89 @@
+// Seek-bar preview: the picture and time of the position under the pointer.
+#include "app/mainwindow.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <climits>
+
+#include "app/eventhook.h"
+#include "app/seekpreviewpopup.h"
+#include "app/timetext.h"
+#include "app/transportmath.h"
+#include "player/mpvplayer.h"
+#include "player/seekpreview.h"
+#include "ui_mainwindow.h"
+
+struct TForm1::TSeekPreviewParts {
+    TSeekPreviewer Previewer;
+    // Declared last so it goes first: a hook on the bar's panels must not outlive the
+    // window's fields, since panels hide (and send events) while the window is deleted.
+    std::unique_ptr<TEventHook> Hook;
+};
+
+void TForm1::BindSeekPreview()
+{
+    FSeekPreview = std::make_shared<TSeekPreviewParts>();
+    SeekPreview = new TSeekPreviewPopup(this);
+    FSeekPreview->Previewer.OnPicture = [this](qint32, const QImage &picture, const QString &) {
+        SeekPreview->SetPicture(picture);
+    };
+
+    // Both panels of the bar: the fill lies over the track from its left edge, so x is
+    // the same in both. Leaving the track for the fill is no leave; hiding the bar (full
+    // screen) sends a leave.
+    ui->Panel1->setMouseTracking(true);
+    ui->Panel2->setMouseTracking(true);
+    FSeekPreview->Hook = std::make_unique<TEventHook>(
+        nullptr, std::initializer_list<QEvent::Type>{QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::Leave},
+        [this, track = ui->Panel1](QObject *watched, QEvent *event) {
+            if (event->type() == QEvent::MouseMove) {
+                const auto *move = static_cast<QMouseEvent *>(event);
+                // While a button is held the video itself follows the pointer.
+                if (move->buttons() == Qt::NoButton)
+                    SeekBarHover(move->position().toPoint().x());
+            } else if (watched == track || event->type() == QEvent::MouseButtonPress) {
+                SeekBarLeave();
+            }
+        });
+    FSeekPreview->Hook->Watch(ui->Panel1)->Watch(ui->Panel2);
+}
+
+const TSeekPreviewer &TForm1::SeekPreviewer() const
+{
+    return FSeekPreview->Previewer;
+}
+
+void TForm1::SeekBarHover(int x)
+{
+    if (FDuration <= 0 || !mpv->IsInitialized()) {
+        SeekBarLeave();
+        return;
+    }
+    const qint32 ms = std::clamp<qint32>(SeekBarPosition(x, FDuration, ui->Panel1->width()), 0,
+                                         static_cast<qint32>(std::min<qint64>(FDuration, INT32_MAX)));
+    const QPoint anchor = ui->Panel1->mapToGlobal(QPoint(std::clamp(x, 0, ui->Panel1->width() - 1), 0));
+    SeekPreview->ShowTime(TimeText(ms), anchor, anchor.y() + ui->Panel1->height());
+    // Web items and anything that is not a file here (a stream, a vanished file) show
+    // the time only.
+    if (FIsWeb || !QFileInfo(FCurrentFile).isFile()) {
+        FSeekPreview->Previewer.Leave();
+        SeekPreview->SetPicture({});
+        return;
+    }
+    FSeekPreview->Previewer.Request(FCurrentFile, ms);
+}
+
+void TForm1::SeekBarLeave()
+{
+    FSeekPreview->Previewer.Leave();
+    SeekPreview->hide();
+    SeekPreview->SetPicture({});
+}
+
+void TForm1::SeekPreviewItemChanged()
+{
+    SeekBarLeave();
+    FSeekPreview->Previewer.ItemChanged();
+}
