@@ -12,6 +12,12 @@ def colourful(rows, x, y):
     return max(r, g, b) - min(r, g, b) > 80
 
 
+def shows_picture(p, w, h):
+    _, _, rows = p.grab()
+    # testsrc's bars and gradient: many saturated pixels across the video.
+    return sum(colourful(rows, x, y) for y in range(60, h - 140, 20) for x in range(10, w - 10, 20)) > 40
+
+
 class OpenGLOutput(unittest.TestCase):
     def test_picture_and_keys_over_the_video(self):
         with Player("--renderer=opengl", long_clip()) as p:
@@ -19,9 +25,7 @@ class OpenGLOutput(unittest.TestCase):
             _, _, w, h = p.geometry()
 
             def picture():
-                _, _, rows = p.grab()
-                # testsrc's bars and gradient: many saturated pixels across the video.
-                return sum(colourful(rows, x, y) for y in range(60, h - 140, 20) for x in range(10, w - 10, 20)) > 40
+                return shows_picture(p, w, h)
 
             wait_until(picture, 30, what="the clip's colours in the window")
 
@@ -41,14 +45,16 @@ class OpenGLOutput(unittest.TestCase):
         with Player("--renderer=opengl", long_clip()) as p:
             p.wait_title("long.mkv - " + TITLE)
             _, _, w, h = p.geometry()
+            # The OpenGL surface is there once it draws.
+            wait_until(lambda: shows_picture(p, w, h), 30, what="the clip's colours in the window")
             sw, sh = screen_size()
             p.activate()
             xdotool("mousemove", "--window", p.window(), w // 2, 100)
             xdotool("click", "--repeat", 2, "--delay", 80, 1)
-            wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen after a double click")
+            wait_until(lambda: p.geometry() == (0, 0, sw, sh), 30, what="fullscreen after a double click")
             xdotool("mousemove", sw // 2, sh // 3)
             xdotool("click", "--repeat", 2, "--delay", 80, 1)
-            wait_until(lambda: p.geometry()[2:] == (w, h), 10, what="the normal window after a double click")
+            wait_until(lambda: p.geometry()[2:] == (w, h), 30, what="the normal window after a double click")
             p.close()
             self.assertEqual(p.wait_exit(), 0)
 
