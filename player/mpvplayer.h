@@ -53,6 +53,11 @@ QString VideoFilterChain(quint32 mask);
 // The picture of a "screenshot-raw" result (a map of w, h, stride, format, data),
 // copied; a null image with the reason in *problem when the map is not one.
 QImage ImageFromScreenshotNode(const mpv_node &node, QString *problem = nullptr);
+struct TMPVClientTable;
+// libmpv's "screenshot-raw" with flags ("video", "subtitles", "window") on a handle, through
+// the given entries (a thread may hold its own copy); *error gets libmpv's result.
+QImage ScreenshotRaw(const TMPVClientTable &api, mpv_handle *handle, const char *flags, int *error,
+                     QString *problem = nullptr);
 // libmpv's level text for a log level.
 const char *LogLevelText(TMPVPlayerLogLevel level);
 

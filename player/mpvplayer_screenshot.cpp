@@ -73,13 +73,9 @@ QImage ImageFromScreenshotNode(const mpv_node &node, QString *problem)
     return view.copy();
 }
 
-QImage TMPVPlayer::ScreenshotToImage(qint32 mode, QString *problem)
+QImage ScreenshotRaw(const TMPVClientTable &api, mpv_handle *handle, const char *flags, int *error,
+                     QString *problem)
 {
-    if (!FInitialized || !FMPVHandle || !MPVClient.mpv_command_node) {
-        FLastError = MPV_ERROR_UNINITIALIZED;
-        return Fail(problem, QStringLiteral("nothing is loaded"));
-    }
-    const char *flags = mode == 0 ? "subtitles" : mode == 2 ? "window" : "video";
     char command[] = "screenshot-raw";
     char flagText[16];
     qstrncpy(flagText, flags, sizeof flagText);
@@ -96,11 +92,24 @@ QImage TMPVPlayer::ScreenshotToImage(qint32 mode, QString *problem)
     args.u.list = &list;
 
     mpv_node result{};
-    FLastError = MPVClient.mpv_command_node(FMPVHandle.get(), &args, &result);
-    if (FLastError < 0)
+    *error = api.mpv_command_node(handle, &args, &result);
+    if (*error < 0)
         return Fail(problem, QStringLiteral("libmpv could not take the picture (") +
-                                 QString::fromUtf8(MPVClient.mpv_error_string(FLastError)) + QLatin1Char(')'));
+                                 QString::fromUtf8(api.mpv_error_string(*error)) + QLatin1Char(')'));
     QImage image = ImageFromScreenshotNode(result, problem);
-    MPVClient.mpv_free_node_contents(&result);
+    api.mpv_free_node_contents(&result);
+    return image;
+}
+
+QImage TMPVPlayer::ScreenshotToImage(qint32 mode, QString *problem)
+{
+    if (!FInitialized || !FMPVHandle || !MPVClient.mpv_command_node) {
+        FLastError = MPV_ERROR_UNINITIALIZED;
+        return Fail(problem, QStringLiteral("nothing is loaded"));
+    }
+    const char *flags = mode == 0 ? "subtitles" : mode == 2 ? "window" : "video";
+    int error = 0;
+    QImage image = ScreenshotRaw(MPVClient, FMPVHandle.get(), flags, &error, problem);
+    FLastError = error;
     return image;
 }

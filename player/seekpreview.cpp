@@ -327,28 +327,8 @@ private:
 
     QImage Screenshot(QString *problem)
     {
-        char command[] = "screenshot-raw";
-        char flags[] = "video";
-        mpv_node values[2]{};
-        values[0].format = MPV_FORMAT_STRING;
-        values[0].u.string = command;
-        values[1].format = MPV_FORMAT_STRING;
-        values[1].u.string = flags;
-        mpv_node_list list{};
-        list.num = 2;
-        list.values = values;
-        mpv_node args{};
-        args.format = MPV_FORMAT_NODE_ARRAY;
-        args.u.list = &list;
-        mpv_node result{};
-        const int error = FMPV.mpv_command_node(FHandle.get(), &args, &result);
-        if (error < 0) {
-            *problem = QStringLiteral("libmpv could not take the picture (") +
-                       QString::fromUtf8(FMPV.mpv_error_string(error)) + QLatin1Char(')');
-            return {};
-        }
-        QImage picture = ImageFromScreenshotNode(result, problem);
-        FMPV.mpv_free_node_contents(&result);
+        int error = 0;
+        QImage picture = ScreenshotRaw(FMPV, FHandle.get(), "video", &error, problem);
         // In case the scaler was not available: never more than the box.
         if (!picture.isNull() && (picture.width() > FBox.width() || picture.height() > FBox.height()))
             picture = picture.scaled(FBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);

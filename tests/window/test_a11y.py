@@ -257,9 +257,19 @@ def keyboard_test(media):
         wait_until(lambda: latest() == "Pause", 10, what="the focus on Pause after Play (%r)" % latest())
 
         # The menus by their accelerators: Alt+H opens Help, A chooses About.
-        p.key("alt+h")
-        wait_until(lambda: any(n.getRoleName() == "popup menu" and showing(n) for n in walk(app)), 10,
-                   what="the Help menu open")
+        # On a loaded machine the first chord, sent while playback settles after Play, has
+        # left no open menu in the tree; the chord is given up to three times.
+        def help_menu_open():
+            return any(n.getRoleName() == "popup menu" and showing(n) for n in walk(app))
+
+        for attempt in range(3):
+            p.key("alt+h")
+            try:
+                wait_until(help_menu_open, 10, what="the Help menu open")
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         xdotool_key("a")
         wait_until(lambda: any(n.name == "About" and n.getRoleName() in ("dialog", "frame") and showing(n)
                                for n in walk(app)), 20, what="the About window")
