@@ -57,10 +57,15 @@ QByteArray TIniFile::ToBytes() const
     QString text;
     for (const TLine &line : FLines)
         text += line.Text + line.LineEnd;
-    if (std::optional<QByteArray> bytes = platform::EncodeText(text, FEncoding, FBom))
-        return *bytes;
-    // A new value the 8-bit code page cannot hold: the whole text moves to UTF-8, which
-    // keeps every character of the old lines.
+    // The 8-bit code page is only known by the file not being UTF-8. A new value it cannot
+    // hold, or an edit that removed the last byte that made it not UTF-8 while other high
+    // bytes remain, would read back as other characters: then the whole text moves to
+    // UTF-8, which keeps every character of the old lines.
+    if (std::optional<QByteArray> bytes = platform::EncodeText(text, FEncoding, FBom)) {
+        const std::optional<platform::TDecodedText> back = platform::DecodeTextExactly(*bytes);
+        if (FEncoding != TTextEncoding::Windows1252 || (back && back->Text == text))
+            return *bytes;
+    }
     return *platform::EncodeText(text, TTextEncoding::Utf8, FBom);
 }
 

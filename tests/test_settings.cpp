@@ -161,6 +161,14 @@ TEST(IniFile, EncodingsAndLineEndsSurviveAReadWriteRoundTrip)
     TIniFile latin = Ini("[Window]\nPath=caf\xE9\n");
     latin.WriteString("Window", "Name", u"\u6f22"_qs);
     EXPECT_EQ(latin.ToBytes(), QByteArray("[Window]\nPath=caf\xC3\xA9\nName=\xE6\xBC\xA2\n"));
+
+    // Replacing the one value that was not UTF-8 must not turn the code page's other bytes
+    // into UTF-8 characters: "\xE2\x80\x9C" is three characters here, a quotation mark in UTF-8.
+    TIniFile mixed = Ini("[Window]\nPath=caf\xE9\nName=\xE2\x80\x9C\n");
+    mixed.WriteString("Window", "Path", "cafe");
+    const TIniFile reread = Ini(mixed.ToBytes());
+    EXPECT_EQ(reread.Value("Window", "Name"), u"\u00e2\u20ac\u0153"_qs);
+    EXPECT_EQ(reread.Value("Window", "Path"), "cafe");
 }
 
 TEST(IniFile, BytesThatAreNotTextAreRefusedNotReadAsEmpty)
