@@ -198,7 +198,7 @@ int main(int argc, char **argv)
         perror("fork");
         return 2;
     }
-    printf("pid %d\n", (int)pid);
+    printf("pid %d %.6f\n", (int)pid, start);
 
     int seen = 0;
     const double deadline = start + timeout;

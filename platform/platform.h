@@ -70,7 +70,8 @@ QStringList PlayerOptions();
 // user's cache folder, since it describes this machine rather than settings.
 QString OutputMemoryFile();
 // A fingerprint of what decides which outputs work here: the window system and its
-// display, the server's extensions and the graphics devices. Empty when unknown.
+// display, the server's extensions, the graphics and sound devices and the sound
+// servers' sockets. Empty when unknown.
 QString OutputEnvironment();
 
 QPoint PointerPosition();

@@ -144,8 +144,17 @@ QString OutputEnvironment()
     QStringList parts{QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
                       qEnvironmentVariable("WAYLAND_DISPLAY"), XServerDescription()};
     // A graphics device that appears or goes changes what the GPU output can do.
-    parts << QDir(QStringLiteral("/dev/dri")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                                        QDir::Name);
+    const auto entries = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    parts << entries(QStringLiteral("/dev/dri"));
+    // Likewise a sound card or a sound server: a machine where no audio output worked
+    // is remembered as such only until one of them appears.
+    parts << entries(QStringLiteral("/dev/snd"));
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    parts << qEnvironmentVariable("PULSE_SERVER");
+    for (const char *socket : {"pulse/native", "pipewire-0"})
+        parts << QString::number(!runtime.isEmpty() && QFileInfo::exists(runtime + QLatin1Char('/') + QLatin1String(socket)));
     return QString::fromLatin1(
         QCryptographicHash::hash(parts.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex());
 }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -18,10 +17,13 @@ namespace {
 const QString kGpuOutput = QStringLiteral("gpu");
 
 // libmpv's output names: lower-case words. Anything else in the file is not used.
+// Checked by hand: this runs while libmpv loads on another thread, and compiling a
+// regular expression waits for that load to finish.
 bool IsOutputName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9_-]{1,32}$"));
-    return pattern.match(name).hasMatch();
+    return !name.isEmpty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+    });
 }
 
 QString OptionValue(const QString &option, const QString &name)
@@ -34,6 +36,11 @@ QString OptionValue(const QString &option, const QString &name)
 bool IsSoftwareRendererMessage(const QString &prefix, const QString &text)
 {
     return prefix.startsWith(QLatin1String("vo/gpu")) && text.contains(QLatin1String("software renderer"));
+}
+
+bool IsNoAudioOutputMessage(const QString &prefix, const QString &text)
+{
+    return prefix == QLatin1String("cplayer") && text.contains(QLatin1String("Could not open/initialize audio device"));
 }
 
 bool IsOutputMemoryUsable(const TOutputMemory &memory, const QString &environment, const QDateTime &now)
@@ -163,10 +170,15 @@ TOutputLearner::TOutputLearner(QString file, QString environment, TOutputMemory 
 
 void TOutputLearner::SawLogMessage(const QString &prefix, const QString &text)
 {
-    if (FFacts.SoftwareGpu || !IsSoftwareRendererMessage(prefix, text))
-        return;
-    FFacts.SoftwareGpu = true;
-    Keep();
+    if (!FFacts.SoftwareGpu && IsSoftwareRendererMessage(prefix, text)) {
+        FFacts.SoftwareGpu = true;
+        Keep();
+    } else if (FFacts.AudioOutput.isEmpty() && IsNoAudioOutputMessage(prefix, text)) {
+        // Every output was tried and failed: the next start under the same devices and
+        // sound servers goes straight to the silent one instead of trying them all again.
+        FFacts.AudioOutput = QString::fromLatin1(kNoAudioOutput);
+        Keep();
+    }
 }
 
 void TOutputLearner::SawOutputs(const QString &video, const QString &audio)

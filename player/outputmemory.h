@@ -13,7 +13,8 @@
 struct TOutputMemory {
     QString Environment;         // the display it was learned under (see platform::OutputEnvironment)
     QString VideoOutput;         // the video output libmpv used ("x11"); empty: unknown
-    QString AudioOutput;         // the audio output libmpv used ("pulse"); empty: unknown or none
+    QString AudioOutput;         // the audio output libmpv used ("pulse"); "null" when none could be
+                                 // opened (no sound either way, without probing them all); empty: unknown
     bool SoftwareGpu = false;    // the GPU output ran on a software renderer
     QDateTime Learned;           // UTC; a memory older than kOutputMemoryDays is not used
 
@@ -34,6 +35,10 @@ struct TOutputFacts {
 // True when libmpv's log line is its verdict that the GPU output has no hardware
 // behind it. Its own probe then skips that output; with a fixed GPU context it keeps it.
 bool IsSoftwareRendererMessage(const QString &prefix, const QString &text);
+// True when libmpv's log line says that no audio output could be opened, so the file
+// plays without sound.
+bool IsNoAudioOutputMessage(const QString &prefix, const QString &text);
+inline constexpr char kNoAudioOutput[] = "null";
 
 // The memory applies to this start: same display, not too old, not from the future.
 bool IsOutputMemoryUsable(const TOutputMemory &memory, const QString &environment, const QDateTime &now);
@@ -70,7 +75,8 @@ public:
     TOutputLearner() = default;
     TOutputLearner(QString file, QString environment, TOutputMemory memory);
 
-    // A libmpv log line.
+    // A libmpv log line: a software renderer, or that no audio output could be opened,
+    // which is learned as libmpv's "null" output.
     void SawLogMessage(const QString &prefix, const QString &text);
     // libmpv's "current-vo" and "current-ao" (empty while there is none).
     void SawOutputs(const QString &video, const QString &audio);

@@ -2,10 +2,12 @@
 // teaches, and the file that keeps them.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include "platform/platform.h"
 #include "player/outputmemory.h"
 
 namespace {
@@ -119,8 +121,36 @@ TEST(OutputMemory, LearnerWritesTheFileOnlyWhenItChanges)
     second.SawOutputs("x11", "");
     EXPECT_FALSE(QFile::exists(file));
 
+    // No audio output could be opened: learned as the silent one, which the next start
+    // puts first instead of probing every sound system again.
+    TOutputLearner silent(file, kEnv, {});
+    silent.SawLogMessage("ao/alsa", "Playback open error: No such file or directory\n");
+    silent.SawLogMessage("cplayer", "Could not open/initialize audio device -> no sound.\n");
+    silent.SawOutputs("x11", "");
+    EXPECT_EQ(ReadOutputMemory(file).AudioOutput, QStringLiteral("null"));
+    EXPECT_TRUE(ApplyOutputMemory(kBase, ReadOutputMemory(file), kEnv, QDateTime::currentDateTimeUtc()).contains("ao=null,"));
+
     // A learner without a file keeps nothing.
     TOutputLearner none;
     none.SawOutputs("x11", "pulse");
     EXPECT_EQ(none.Memory(), TOutputMemory());
+}
+
+// A sound server that starts, or a sound card that appears, makes the remembered outputs
+// (and so a remembered "no audio output works here") not apply any more.
+TEST(OutputMemory, EnvironmentFollowsSoundServers)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString without = platform::OutputEnvironment();
+    ASSERT_TRUE(QDir(runtime.path()).mkpath(QStringLiteral("pulse")));
+    QFile socket(runtime.filePath(QStringLiteral("pulse/native")));
+    ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+    socket.close();
+    const QString with = platform::OutputEnvironment();
+    qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_FALSE(without.isEmpty());
+    EXPECT_NE(without, with);
 }
