@@ -106,28 +106,18 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     platform::AfterApplicationCreated();
     const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 50;
-    const QString folder =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath() + "/bench-media";
-    const QString movie = MakeMovie(folder);
+    const QString movie = BenchMovie(argc, argv, 2);
     if (movie.isEmpty())
         return 1;
 
     const QString vo = qEnvironmentVariableIsSet("BENCH_VO") ? qEnvironmentVariable("BENCH_VO") : QStringLiteral("null");
     TMPVPlayer mpv(nullptr, QString());
-    mpv.AddOption(QStringLiteral("vo=") + vo);
-    mpv.AddOption(QStringLiteral("ao=null"));
-    mpv.AutoStartPlayback = false;
     if (vo != QLatin1String("null")) {
         mpv.resize(1280, 720);
         mpv.show();
     }
-    bool loaded = false;
-    mpv.OnFileLoaded = [&](QObject *) { loaded = true; };
-    mpv.OpenMedia(movie);
-    if (!WaitUntil([&] { return loaded && mpv.GetVideoWidth() > 0; }, 30000)) {
-        std::fprintf(stderr, "libmpv did not load %s\n", qPrintable(movie));
+    if (!OpenPaused(mpv, movie, vo))
         return 1;
-    }
     const qint64 duration = mpv.GetDurationMs();
     std::printf("movie: %s, %lld ms, %lldx%lld, playback vo=%s, %d positions\n", qPrintable(movie),
                 static_cast<long long>(duration), static_cast<long long>(mpv.GetVideoWidth()),

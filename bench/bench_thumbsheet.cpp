@@ -36,24 +36,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     platform::AfterApplicationCreated();
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
-    const QString folder =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QCoreApplication::applicationDirPath() + "/bench-media";
-    const QString movie = MakeMovie(folder);
+    const QString movie = BenchMovie(argc, argv, 2);
     if (movie.isEmpty())
         return 1;
     QTemporaryDir out;
 
     TMPVPlayer mpv(nullptr, QString());
-    mpv.AddOption(QStringLiteral("vo=null"));
-    mpv.AddOption(QStringLiteral("ao=null"));
-    mpv.AutoStartPlayback = false;
-    bool loaded = false;
-    mpv.OnFileLoaded = [&](QObject *) { loaded = true; };
-    mpv.OpenMedia(movie);
-    if (!WaitUntil([&] { return loaded && mpv.GetVideoWidth() > 0; }, 30000)) {
-        std::fprintf(stderr, "libmpv did not load %s\n", qPrintable(movie));
+    if (!OpenPaused(mpv, movie, QStringLiteral("null")))
         return 1;
-    }
     const qint64 duration = mpv.GetDurationMs();
     const qint64 width = mpv.GetVideoWidth(), height = mpv.GetVideoHeight();
     const QVector<qint32> positions = ThumbnailPositions(duration);

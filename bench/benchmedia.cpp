@@ -1,5 +1,7 @@
 #include "bench/benchmedia.h"
 
+#include "player/mpvplayer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,3 +70,25 @@ double MeanDifference(const QImage &a, const QImage &b)
     return sum / (3.0 * x.width() * x.height());
 }
 
+
+QString BenchMovie(int argc, char **argv, int folderArg)
+{
+    const QString folder = argc > folderArg ? QString::fromLocal8Bit(argv[folderArg])
+                                            : QCoreApplication::applicationDirPath() + "/bench-media";
+    return MakeMovie(folder);
+}
+
+bool OpenPaused(TMPVPlayer &mpv, const QString &movie, const QString &vo)
+{
+    mpv.AddOption(QStringLiteral("vo=") + vo);
+    mpv.AddOption(QStringLiteral("ao=null"));
+    mpv.AutoStartPlayback = false;
+    bool loaded = false;
+    mpv.OnFileLoaded = [&](QObject *) { loaded = true; };
+    mpv.OpenMedia(movie);
+    const bool ok = WaitUntil([&] { return loaded && mpv.GetVideoWidth() > 0; }, 30000);
+    mpv.OnFileLoaded = nullptr;
+    if (!ok)
+        std::fprintf(stderr, "libmpv did not load %s\n", qPrintable(movie));
+    return ok;
+}
