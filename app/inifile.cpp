@@ -62,8 +62,10 @@ QByteArray TIniFile::ToBytes() const
     // bytes remain, would read back as other characters: then the whole text moves to
     // UTF-8, which keeps every character of the old lines.
     if (std::optional<QByteArray> bytes = platform::EncodeText(text, FEncoding, FBom)) {
+        if (FEncoding != TTextEncoding::Windows1252)
+            return *bytes;
         const std::optional<platform::TDecodedText> back = platform::DecodeTextExactly(*bytes);
-        if (FEncoding != TTextEncoding::Windows1252 || (back && back->Text == text))
+        if (back && back->Text == text)
             return *bytes;
     }
     return *platform::EncodeText(text, TTextEncoding::Utf8, FBom);

@@ -151,8 +151,8 @@ QString OutputEnvironment()
     // Likewise a sound card or a sound server: a machine where no audio output worked
     // is remembered as such only until one of them appears.
     parts << entries(QStringLiteral("/dev/snd"));
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     parts << qEnvironmentVariable("PULSE_SERVER");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     for (const char *socket : {"pulse/native", "pipewire-0"})
         parts << QString::number(!runtime.isEmpty() && QFileInfo::exists(runtime + QLatin1Char('/') + QLatin1String(socket)));
     return QString::fromLatin1(
