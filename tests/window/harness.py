@@ -167,8 +167,15 @@ class Player:
     # --- pixels --------------------------------------------------------------------
     def grab(self):
         """The window's pixels as (width, height, rows of (r, g, b))."""
-        data = subprocess.run(["xwd", "-silent", "-id", self.window()], capture_output=True, timeout=30).stdout
-        return parse_xwd(data)
+        # xwd walks the window's children to compose the image; when one of them (libmpv's
+        # video window, a preview popup) comes or goes during that walk, xwd dies on an X
+        # error and prints nothing. That is the moment, not the window: take it again.
+        for attempt in range(5):
+            run = subprocess.run(["xwd", "-silent", "-id", self.window()], capture_output=True, timeout=30)
+            if len(run.stdout) >= 100:
+                return parse_xwd(run.stdout)
+            time.sleep(0.1)
+        raise AssertionError("xwd could not grab the window: %s" % run.stderr.decode(errors="replace").strip())
 
 
 def parse_xwd(data):
