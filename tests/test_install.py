@@ -1,7 +1,9 @@
 """Installs the build into a temporary prefix and packages it: the files are where the
 desktop looks for them, the validators accept them, and the package names what it needs
 at run time."""
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,6 +20,7 @@ def run(*argv, **kw):
 
 def main():
     prefix = tempfile.mkdtemp(prefix="corvena-install-")
+    atexit.register(shutil.rmtree, prefix, True)
     run("cmake", "--install", BUILD, "--prefix", prefix)
     share = os.path.join(prefix, "share")
     expected = [
@@ -42,6 +45,7 @@ def main():
 
     # The Debian package: its run-time dependencies, and the files at their places.
     out_dir = tempfile.mkdtemp(prefix="corvena-package-")
+    atexit.register(shutil.rmtree, out_dir, True)
     run("cpack", "-G", "DEB", "-B", out_dir, "--config", os.path.join(BUILD, "CPackConfig.cmake"))
     debs = [f for f in os.listdir(out_dir) if f.endswith(".deb")]
     assert len(debs) == 1, os.listdir(out_dir)

@@ -3,6 +3,7 @@
 Each Player runs a copy of the binary in a fresh folder, so config.ini and a
 stand-in yt-dlp beside the binary belong to that test alone.
 """
+import atexit
 import os
 import shutil
 import struct
@@ -50,6 +51,9 @@ def screen_size():
 class Player:
     def __init__(self, *args, config=None, files=None, folder=None, stdin_closed=False, env=None):
         self.dir = folder or tempfile.mkdtemp(prefix="corvena-")
+        if not folder:
+            # Tests read what the player left in its folder after it ended; it goes with the run.
+            atexit.register(shutil.rmtree, self.dir, True)
         self.binary = os.path.join(self.dir, "corvena-player")
         shutil.copy2(PLAYER, self.binary)
         if config is not None:
@@ -68,6 +72,11 @@ class Player:
         env["ASAN_OPTIONS"] = "detect_leaks=0"
         env.update(extra)
         env["HOME"] = self.dir
+        # With no session bus libdbus forks "dbus-launch" to start one. A fork from this
+        # many-threaded sanitizer build can deadlock the child before its exec (the
+        # sanitizer's allocator is not fork-safe), and the window never comes. An address
+        # that is refused at once is the same desktop without a bus, minus the fork.
+        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + os.path.join(self.dir, "no-session-bus"))
         env["XDG_CONFIG_HOME"] = os.path.join(self.dir, ".config")
         self.log = open(os.path.join(self.dir, "player.log"), "w")
         # Started as a desktop starts it (no terminal: stdin on /dev/null), or with no
@@ -156,6 +165,11 @@ class Player:
                 self.proc.kill()
                 self.proc.wait()
         self.log.close()
+        # The copy of the binary is most of the folder's size.
+        try:
+            os.remove(self.binary)
+        except OSError:
+            pass
 
     def __enter__(self):
         return self

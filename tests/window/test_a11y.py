@@ -1,6 +1,7 @@
 """The player as assistive technology sees it, through the real accessibility stack: a
 private session bus with the AT-SPI registry, the program's accessible tree read and
 worked with pyatspi, and a keyboard-only pass through the control panel with Tab."""
+import atexit
 import os
 import re
 import shutil
@@ -108,6 +109,7 @@ def xdotool_key(key):
 def make_folder():
     """a.mkv long enough to pause and seek in, b.mkv that cannot play, c.mkv short."""
     folder = tempfile.mkdtemp(prefix="corvena-a11y-")
+    atexit.register(shutil.rmtree, folder, True)
     media = os.path.join(folder, "media")
     os.mkdir(media)
     shutil.copy(long_clip(120), os.path.join(media, "a.mkv"))

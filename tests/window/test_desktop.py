@@ -1,7 +1,9 @@
 """The desktop's view of the player on a private session bus: MPRIS state and commands,
 and the screensaver held off while a video plays."""
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -75,6 +77,7 @@ class Lines:
 
 def main():
     folder = tempfile.mkdtemp(prefix="corvena-desktop-")
+    atexit.register(shutil.rmtree, folder, True)
     media = os.path.join(folder, "media")
     os.mkdir(media)
     make_clip(os.path.join(media, "a.mkv"), 3)
