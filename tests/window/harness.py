@@ -43,6 +43,14 @@ def is_managed(wid):
     return out.returncode == 0 and "WM_STATE(WM_STATE)" in out.stdout
 
 
+def run_folder(prefix):
+    """A fresh folder that lives until the test program ends: tests read what a player
+    left in it after the player has gone."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, folder, True)
+    return folder
+
+
 def screen_size():
     w, h = xdotool("getdisplaygeometry").split()
     return int(w), int(h)
@@ -50,10 +58,7 @@ def screen_size():
 
 class Player:
     def __init__(self, *args, config=None, files=None, folder=None, stdin_closed=False, env=None):
-        self.dir = folder or tempfile.mkdtemp(prefix="corvena-")
-        if not folder:
-            # Tests read what the player left in its folder after it ended; it goes with the run.
-            atexit.register(shutil.rmtree, self.dir, True)
+        self.dir = folder or run_folder("corvena-")
         self.binary = os.path.join(self.dir, "corvena-player")
         shutil.copy2(PLAYER, self.binary)
         if config is not None:

@@ -1,17 +1,15 @@
 """A clip long enough to pause, seek and wait in, made with ffmpeg for the test run."""
-import atexit
 import os
-import shutil
 import subprocess
-import tempfile
+
+from harness import run_folder
 
 _made = {}
 
 
 def long_clip(seconds=120):
     if seconds not in _made:
-        folder = tempfile.mkdtemp(prefix="corvena-long-")
-        atexit.register(shutil.rmtree, folder, True)
+        folder = run_folder("corvena-long-")
         path = os.path.join(folder, "long.mkv")
         subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                         "-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=%d" % seconds,

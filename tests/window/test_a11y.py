@@ -1,13 +1,11 @@
 """The player as assistive technology sees it, through the real accessibility stack: a
 private session bus with the AT-SPI registry, the program's accessible tree read and
 worked with pyatspi, and a keyboard-only pass through the control panel with Tab."""
-import atexit
 import os
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 if not os.environ.get("CORVENA_PRIVATE_BUS"):
     # A bus of the test's own (the accessibility bus and the registry start on it), and
@@ -19,7 +17,7 @@ import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import Player, fixture, wait_until, xdotool  # noqa: E402
+from harness import Player, fixture, run_folder, wait_until, xdotool  # noqa: E402
 from longclip import long_clip  # noqa: E402
 
 A11Y_ON = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
@@ -108,8 +106,7 @@ def xdotool_key(key):
 
 def make_folder():
     """a.mkv long enough to pause and seek in, b.mkv that cannot play, c.mkv short."""
-    folder = tempfile.mkdtemp(prefix="corvena-a11y-")
-    atexit.register(shutil.rmtree, folder, True)
+    folder = run_folder("corvena-a11y-")
     media = os.path.join(folder, "media")
     os.mkdir(media)
     shutil.copy(long_clip(120), os.path.join(media, "a.mkv"))

@@ -1,9 +1,7 @@
 """The desktop's view of the player on a private session bus: MPRIS state and commands,
 and the screensaver held off while a video plays."""
-import atexit
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,7 +13,7 @@ if not os.environ.get("CORVENA_PRIVATE_BUS"):
     sys.exit(subprocess.call(["dbus-run-session", "--", sys.executable, *sys.argv], env=env))
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import Player, wait_until  # noqa: E402
+from harness import Player, run_folder, wait_until  # noqa: E402
 
 NAME = "org.mpris.MediaPlayer2.corvena_player"
 PATH = "/org/mpris/MediaPlayer2"
@@ -76,8 +74,7 @@ class Lines:
 
 
 def main():
-    folder = tempfile.mkdtemp(prefix="corvena-desktop-")
-    atexit.register(shutil.rmtree, folder, True)
+    folder = run_folder("corvena-desktop-")
     media = os.path.join(folder, "media")
     os.mkdir(media)
     make_clip(os.path.join(media, "a.mkv"), 3)
