@@ -2,6 +2,8 @@
 // teaches, and the file that keeps them.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -142,7 +144,19 @@ TEST(OutputMemory, EnvironmentFollowsSoundServers)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    // The variable comes back as it was (set or not) however the test ends.
+    struct RestoreRuntime {
+        std::optional<QByteArray> Value = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
+                                              ? std::optional(qgetenv("XDG_RUNTIME_DIR"))
+                                              : std::nullopt;
+        ~RestoreRuntime()
+        {
+            if (Value)
+                qputenv("XDG_RUNTIME_DIR", *Value);
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+        }
+    } restore;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     const QString without = platform::OutputEnvironment();
     ASSERT_TRUE(QDir(runtime.path()).mkpath(QStringLiteral("pulse")));
@@ -150,7 +164,6 @@ TEST(OutputMemory, EnvironmentFollowsSoundServers)
     ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
     socket.close();
     const QString with = platform::OutputEnvironment();
-    qputenv("XDG_RUNTIME_DIR", saved);
     EXPECT_FALSE(without.isEmpty());
     EXPECT_NE(without, with);
 }
