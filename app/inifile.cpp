@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/savefile.h"
+
 using platform::TTextEncoding;
 
 TIniFile::TLine TIniFile::ParseLine(const QString &text, const QString &lineEnd)
@@ -189,7 +191,5 @@ std::optional<TIniFile> LoadIniFile(const QString &path, QString *error)
 
 bool SaveIniFile(const TIniFile &ini, const QString &path, QString *error)
 {
-    // The user's configuration folder may not exist yet.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return platform::WriteWholeFile(path, ini.ToBytes(), error);
+    return platform::WriteWholeFile(path, ini.ToBytes(), error, platform::kOwnFile);
 }

@@ -350,8 +350,12 @@ private:
     void BindResume();
     // First show, after the settings: reads the state file beside config.ini.
     void LoadState();
-    // Writes the state file; a failure is told in the status bar, nothing stops.
+    // Lays this copy's unsaved changes over the state file (another copy may have
+    // written it meanwhile); a failure is told in the status bar and the changes are
+    // kept for the next try.
     void WriteState();
+    // Makes a change now and keeps it until it is saved.
+    void ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs = 0);
     // PlayItem, once the item is certain to be handed to the player: keeps the leaving
     // item's position, enters item in the recent list and forgets the old chapters.
     // Returns where item resumes (0: from the start).
@@ -366,6 +370,7 @@ private:
     void MenuRecentClearClick();
 
     TPlayerState FPlayerState;
+    QVector<TStateChange> FStateChanges; // made since the last save
     QString FStateFile;            // empty: nothing is written (no config.ini either)
     QString FResumeItem;           // the loaded item whose position is kept; empty: none
     qint64 FResumeDurationMs = 0;

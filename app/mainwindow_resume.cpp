@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStatusBar>
@@ -47,7 +48,9 @@ void TForm1::BindResume()
 void TForm1::LoadState()
 {
     FStateFile = StateFilePathFor(FConfigFile);
-    TStateLoad load = LoadStateFile(FStateFile);
+    // Until this user's own file exists, what sits beside a read-only config.ini counts.
+    const QString source = QFileInfo::exists(FStateFile) ? FStateFile : StateFilePathFor(ConfigSourceFile());
+    TStateLoad load = LoadStateFile(source);
     FPlayerState = std::move(load.State);
     RebuildRecentMenu();
     if (!load.Problem.isEmpty())
@@ -58,9 +61,24 @@ void TForm1::WriteState()
 {
     if (FStateFile.isEmpty())
         return;
-    QString error;
-    if (!SaveStateFile(FPlayerState, FStateFile, &error))
-        ui->StatusBar1->showMessage(QStringLiteral("Could not save %1: %2").arg(FStateFile, error));
+    TStateSave save = SaveStateChanges(FStateFile, FPlayerState, FStateChanges);
+    if (!save.Saved) {
+        ui->StatusBar1->showMessage(QStringLiteral("Could not save %1: %2").arg(FStateFile, save.Error));
+        return;
+    }
+    FStateChanges.clear();
+    // What another copy saved meanwhile is now ours too.
+    const bool recentChanged = save.State.Recent != FPlayerState.Recent;
+    FPlayerState = std::move(save.State);
+    if (recentChanged)
+        RebuildRecentMenu();
+}
+
+void TForm1::ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs)
+{
+    const TStateChange change{kind, item, positionMs, QDateTime::currentMSecsSinceEpoch()};
+    ApplyStateChange(FPlayerState, change);
+    FStateChanges.append(change);
 }
 
 qint32 TForm1::PrepareOpen(const QString &item)
@@ -70,7 +88,7 @@ qint32 TForm1::PrepareOpen(const QString &item)
     FResumeItem.clear();
     ClearChapters();
 
-    AddRecentItem(FPlayerState.Recent, item);
+    ChangeState(TStateChange::TKind::AddRecent, item);
     RebuildRecentMenu();
 
     // A folder plays as several files: there is no one position to go back to.
@@ -89,10 +107,10 @@ void TForm1::RememberResumePoint(qint32 positionMs)
     case TResumeDecision::Ignore:
         break;
     case TResumeDecision::Forget:
-        ForgetPosition(FPlayerState.Resume, FResumeItem);
+        ChangeState(TStateChange::TKind::Forget, FResumeItem);
         break;
     case TResumeDecision::Remember:
-        RememberPosition(FPlayerState.Resume, FResumeItem, positionMs);
+        ChangeState(TStateChange::TKind::Remember, FResumeItem, positionMs);
         break;
     }
 }
@@ -147,7 +165,7 @@ void TForm1::RebuildRecentMenu()
 
 void TForm1::MenuRecentClearClick()
 {
-    FPlayerState.Recent.clear();
+    ChangeState(TStateChange::TKind::ClearRecent, QString());
     RebuildRecentMenu();
     WriteState();
 }

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 #include "app/itemrules.h"
 #include "platform/platform.h"
@@ -26,10 +27,11 @@ TResumeDecision ResumeDecision(qint64 positionMs, qint64 durationMs, bool stillI
     return TResumeDecision::Remember;
 }
 
-void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint32 positionMs)
+void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint32 positionMs, qint64 savedMs)
 {
     ForgetPosition(entries, item);
-    entries.push_back({item, positionMs});
+    const auto later = std::find_if(entries.begin(), entries.end(), [&](const TResumeEntry &e) { return e.SavedMs > savedMs; });
+    entries.insert(later, {item, positionMs, savedMs});
     if (entries.size() > kResumeLimit)
         entries.remove(0, entries.size() - kResumeLimit);
 }
@@ -55,6 +57,62 @@ void AddRecentItem(QStringList &recent, const QString &item)
     recent.prepend(item);
     while (recent.size() > kRecentLimit)
         recent.removeLast();
+}
+
+void AddRecentItem(TPlayerState &state, const QString &item, qint64 savedMs)
+{
+    if (item.isEmpty())
+        return;
+    const auto savedAt = [&](const QString &r) { return state.RecentSavedMs.value(platform::FileNameKey(r), 0); };
+    state.Recent.removeIf([&](const QString &r) { return SameItem(r, item); });
+    const auto older = std::find_if(state.Recent.begin(), state.Recent.end(),
+                                    [&](const QString &r) { return savedAt(r) <= savedMs; });
+    state.Recent.insert(older, item);
+    if (savedMs > 0)
+        state.RecentSavedMs.insert(platform::FileNameKey(item), savedMs);
+    else
+        state.RecentSavedMs.remove(platform::FileNameKey(item));
+    while (state.Recent.size() > kRecentLimit)
+        state.RecentSavedMs.remove(platform::FileNameKey(state.Recent.takeLast()));
+}
+
+void ApplyStateChange(TPlayerState &state, const TStateChange &change)
+{
+    using TKind = TStateChange::TKind;
+    const auto resumeSavedAt = [&](const QString &item) -> qint64 {
+        for (const TResumeEntry &e : state.Resume)
+            if (SameItem(e.Item, item))
+                return e.SavedMs;
+        return std::numeric_limits<qint64>::min();
+    };
+    switch (change.Kind) {
+    case TKind::Remember:
+        if (resumeSavedAt(change.Item) <= change.AtMs)
+            RememberPosition(state.Resume, change.Item, change.PositionMs, change.AtMs);
+        break;
+    case TKind::Forget:
+        if (resumeSavedAt(change.Item) <= change.AtMs)
+            ForgetPosition(state.Resume, change.Item);
+        break;
+    case TKind::AddRecent: {
+        const QString key = platform::FileNameKey(change.Item);
+        const bool listed = std::any_of(state.Recent.cbegin(), state.Recent.cend(),
+                                        [&](const QString &r) { return SameItem(r, change.Item); });
+        if (!listed || state.RecentSavedMs.value(key, 0) <= change.AtMs)
+            AddRecentItem(state, change.Item, change.AtMs);
+        break;
+    }
+    case TKind::ClearRecent:
+        // Entries opened after the clear, by another copy, stay.
+        state.Recent.removeIf([&](const QString &r) {
+            const QString key = platform::FileNameKey(r);
+            if (state.RecentSavedMs.value(key, 0) > change.AtMs)
+                return false;
+            state.RecentSavedMs.remove(key);
+            return true;
+        });
+        break;
+    }
 }
 
 bool RecentItemAvailable(const QString &item)

@@ -24,14 +24,21 @@ enum class TResumeDecision {
 };
 TResumeDecision ResumeDecision(qint64 positionMs, qint64 durationMs, bool stillImage);
 
-// Keeps position for item as the most recently saved entry, dropping the oldest beyond
-// kResumeLimit.
-void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint32 positionMs);
+// Keeps position for item, saved at savedMs, among the entries in the order they were
+// saved (after every entry saved no later), dropping the oldest beyond kResumeLimit.
+void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint32 positionMs, qint64 savedMs = 0);
 // Returns whether an entry was dropped.
 bool ForgetPosition(QVector<TResumeEntry> &entries, const QString &item);
 std::optional<qint32> ResumePosition(const QVector<TResumeEntry> &entries, const QString &item);
 
 // Puts item first, without a second entry for the same item, at most kRecentLimit.
 void AddRecentItem(QStringList &recent, const QString &item);
+// The same for a state, ordered by when each entry was opened: item, opened at
+// savedMs, goes before every entry opened no later.
+void AddRecentItem(TPlayerState &state, const QString &item, qint64 savedMs);
+
+// Makes a change to a state. A change older than what the state already holds for
+// the item gives way to it, so the newer of two copies' changes wins.
+void ApplyStateChange(TPlayerState &state, const TStateChange &change);
 // A recent entry can be opened: a web address always, a file or folder while it exists.
 bool RecentItemAvailable(const QString &item);

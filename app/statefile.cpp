@@ -6,11 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QLockFile>
 
 #include <limits>
 
 #include "app/resume.h"
+#include "platform/platform.h"
+#include "platform/savefile.h"
 
 namespace {
 
@@ -22,6 +24,18 @@ const QString kRecentKey = QStringLiteral("recent");
 const QString kResumeKey = QStringLiteral("resume");
 const QString kItemKey = QStringLiteral("item");
 const QString kPositionKey = QStringLiteral("position");
+const QString kSavedKey = QStringLiteral("saved");
+// Beside "recent", so that a file keeps the same "recent" list it always had.
+const QString kRecentSavedKey = QStringLiteral("recentSaved");
+// How long a save waits for another copy's save to finish.
+constexpr int kLockWaitMs = 3000;
+
+// A time as stored; anything else (missing, from an older file) is "unknown".
+qint64 SavedTime(const QJsonValue &value)
+{
+    const double ms = value.toDouble(0);
+    return ms > 0 && ms < 9.0e15 ? qint64(ms) : 0;
+}
 
 } // namespace
 
@@ -35,12 +49,18 @@ QString StateFilePathFor(const QString &configFile)
 QByteArray StateToBytes(const TPlayerState &state)
 {
     QJsonArray recent;
-    for (const QString &item : state.Recent)
+    QJsonArray recentSaved;
+    for (const QString &item : state.Recent) {
         recent.append(item);
+        recentSaved.append(double(state.RecentSavedMs.value(platform::FileNameKey(item), 0)));
+    }
     QJsonArray resume;
     for (const TResumeEntry &e : state.Resume)
-        resume.append(QJsonObject{{kItemKey, e.Item}, {kPositionKey, e.PositionMs}});
-    const QJsonObject root{{QStringLiteral("version"), kVersion}, {kRecentKey, recent}, {kResumeKey, resume}};
+        resume.append(QJsonObject{{kItemKey, e.Item}, {kPositionKey, e.PositionMs}, {kSavedKey, double(e.SavedMs)}});
+    const QJsonObject root{{QStringLiteral("version"), kVersion},
+                           {kRecentKey, recent},
+                           {kRecentSavedKey, recentSaved},
+                           {kResumeKey, resume}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -64,11 +84,10 @@ std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *err
     // the rest is kept. Recent is newest first, so adding from the end rebuilds it.
     TPlayerState state;
     const QJsonArray recent = root.value(kRecentKey).toArray();
-    for (auto it = recent.end(); it != recent.begin();) {
-        --it;
-        if (it->isString())
-            AddRecentItem(state.Recent, it->toString());
-    }
+    const QJsonArray recentSaved = root.value(kRecentSavedKey).toArray();
+    for (qsizetype i = recent.size() - 1; i >= 0; --i)
+        if (recent.at(i).isString())
+            AddRecentItem(state, recent.at(i).toString(), SavedTime(recentSaved.at(i)));
     for (const QJsonValue &v : root.value(kResumeKey).toArray()) {
         const QJsonObject entry = v.toObject();
         const QJsonValue item = entry.value(kItemKey);
@@ -78,7 +97,7 @@ std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *err
         const double ms = position.toDouble();
         if (!(ms > 0 && ms <= std::numeric_limits<qint32>::max()))
             continue;
-        RememberPosition(state.Resume, item.toString(), static_cast<qint32>(ms));
+        RememberPosition(state.Resume, item.toString(), static_cast<qint32>(ms), SavedTime(entry.value(kSavedKey)));
     }
     return state;
 }
@@ -122,17 +141,35 @@ TStateLoad LoadStateFile(const QString &path)
 
 bool SaveStateFile(const TPlayerState &state, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    return platform::WriteWholeFile(path, StateToBytes(state), error, platform::kOwnFile);
+}
+
+TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes)
+{
+    TStateSave result;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QLockFile lock(path + QStringLiteral(".lock"));
+    // A folder that takes no new file has no room for the lock either; the save goes
+    // on without it rather than not at all.
+    if (!lock.tryLock(kLockWaitMs) && lock.error() != QLockFile::PermissionError) {
+        result.Error = lock.error() == QLockFile::LockFailedError
+                           ? QStringLiteral("another copy of the program is saving it")
+                           : QStringLiteral("its lock file could not be made");
+        return result;
     }
-    file.write(StateToBytes(state));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+
+    TPlayerState merged = current;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxStateBytes)
+        if (std::optional<TPlayerState> onDisk = StateFromBytes(file.readAll()))
+            merged = std::move(*onDisk);
+    file.close();
+    for (const TStateChange &change : changes)
+        ApplyStateChange(merged, change);
+
+    if (!SaveStateFile(merged, path, &result.Error))
+        return result;
+    result.Saved = true;
+    result.State = std::move(merged);
+    return result;
 }

@@ -4,6 +4,7 @@
 // the layout that stored files rely on. Written atomically; a damaged file is set aside
 // and the program goes on with an empty state.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -13,6 +14,7 @@
 struct TResumeEntry {
     QString Item;        // the item text as it was opened
     qint32 PositionMs = 0;
+    qint64 SavedMs = 0;  // when it was kept (ms since the epoch); 0 in files from before
 
     bool operator==(const TResumeEntry &) const = default;
 };
@@ -20,6 +22,8 @@ struct TResumeEntry {
 struct TPlayerState {
     QVector<TResumeEntry> Resume; // least recently saved first
     QStringList Recent;           // newest first
+    // When each recent entry was opened, by the item's identity key; 0 when unknown.
+    QHash<QString, qint64> RecentSavedMs;
 
     bool operator==(const TPlayerState &) const = default;
 };
@@ -44,3 +48,25 @@ struct TStateLoad {
 TStateLoad LoadStateFile(const QString &path);
 // Writes atomically: a failed write leaves the old file in place.
 bool SaveStateFile(const TPlayerState &state, const QString &path, QString *error = nullptr);
+
+// One change a running copy made to its state. Changes are kept until they are saved
+// and then laid over what is on disk, so two copies running at once keep each
+// other's resume points and recent items.
+struct TStateChange {
+    enum class TKind { Remember, Forget, AddRecent, ClearRecent };
+    TKind Kind = TKind::Remember;
+    QString Item;
+    qint32 PositionMs = 0;
+    qint64 AtMs = 0; // when the change was made (ms since the epoch)
+
+    bool operator==(const TStateChange &) const = default;
+};
+
+struct TStateSave {
+    bool Saved = false;
+    QString Error;      // why not, when not saved
+    TPlayerState State; // what the file holds now, when saved
+};
+// Under a lock beside the file: reads the file, lays changes over it and writes the
+// result. A missing or unreadable file counts as current, the state of this copy.
+TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes);

@@ -1,9 +1,5 @@
 #include "platform/textfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -59,23 +55,6 @@ QStringConverter::Encoding QtEncoding(TTextEncoding encoding)
     default:
         return QStringConverter::Utf8;
     }
-}
-
-// Whether a file named like QSaveFile's temporary one (the name, a dot and six more
-// characters) can be made beside the file. Made and removed at once.
-bool FolderTakesFileBeside(const QFileInfo &info)
-{
-    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        QFile probe(target + QStringLiteral(".%1").arg(QRandomGenerator::global()->bounded(100000, 1000000)));
-        if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            probe.remove();
-            return true;
-        }
-        if (!probe.exists())
-            return false;
-    }
-    return true; // every name taken: not a refusal, QSaveFile finds its own
 }
 
 } // namespace
@@ -145,32 +124,6 @@ std::optional<QByteArray> EncodeText(QStringView text, TTextEncoding encoding, b
     }
     QStringEncoder encoder(QtEncoding(encoding));
     return out + QByteArray(encoder.encode(text));
-}
-
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    const QFileInfo info(path);
-    const auto fail = [error](const QFileDevice &file) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    };
-    // The folder refuses the temporary file (no right to add entries to it, or a name
-    // already at the length limit), but an existing file may still be rewritten in place.
-    // Not truncated first: a write that fails early leaves more of the old content.
-    if (info.isFile() && info.isWritable() && !FolderTakesFileBeside(info)) {
-        QFile direct(path);
-        if (direct.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) && direct.write(bytes) == bytes.size() &&
-            direct.resize(bytes.size()) && direct.flush())
-            return true;
-        return fail(direct);
-    }
-    QSaveFile file(path);
-    // commit() misses a failure of its own final flush and would put a cut-off file in
-    // place, so the buffer is flushed first; without a commit the temporary is dropped.
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
-        return true;
-    return fail(file);
 }
 
 } // namespace platform

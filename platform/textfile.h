@@ -1,7 +1,7 @@
 #pragma once
 // Whole text files as the program's own files (config.ini, playlists) are read and
 // written: byte-order marks, the three kinds of line end, the 8-bit code page that
-// older tools wrote, and a save that never leaves half a file behind.
+// older tools wrote. Saving goes through platform/savefile.h.
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -55,10 +55,5 @@ void ForEachLine(QStringView text, F &&f)
     if (start < n)
         f(text.sliced(start), QStringView());
 }
-
-// Replaces path's content with bytes through a temporary file beside it, so a failed
-// write leaves the old file whole. When the folder refuses the temporary file but the
-// file itself may be written, writes it in place instead. On failure *error says why.
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error);
 
 } // namespace platform

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/textfile.h"
+#include "platform/savefile.h"
 
 
 namespace {
@@ -200,5 +200,5 @@ void TOutputLearner::Keep()
     FMemory = learned;
     // A memory that cannot be written only costs the next start its head start.
     QDir().mkpath(QFileInfo(FFile).absolutePath());
-    platform::WriteWholeFile(FFile, OutputMemoryToBytes(FMemory), nullptr);
+    platform::WriteWholeFile(FFile, OutputMemoryToBytes(FMemory), nullptr, platform::kOwnFile);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/savefile.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -108,7 +109,8 @@ TPlaylistWriteResult WritePlaylistFile(const QString &path, const QStringList &i
     for (const QString &item : items)
         (PlaylistFileCanHold(item) ? lines : result.Skipped) << item;
     QString error;
-    if (!platform::WriteWholeFile(path, EncodePlaylist(lines), &error)) {
+    // A playlist may be rewritten in place, as config.ini is; its folder is the user's choice.
+    if (!platform::WriteWholeFile(path, EncodePlaylist(lines), &error, platform::TSaveOptions{false, true})) {
         result.Message = WriteError(path, error);
         return result;
     }

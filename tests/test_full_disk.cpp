@@ -7,10 +7,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <memory>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/inifile.h"
+#include "app/resume.h"
+#include "app/statefile.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistfile.h"
 #include "testsupport.h"
@@ -68,14 +76,26 @@ TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
     for (int i = 0; i < 400; ++i)
         items << QStringLiteral("/v/item-%1.mkv").arg(i);
 
+    const QString statePath = tmp.filePath(QStringLiteral("state.json"));
+    TPlayerState oldState;
+    oldState.Recent = {QStringLiteral("/v/old.mkv")};
+    ASSERT_TRUE(SaveStateFile(oldState, statePath));
+    const QByteArray oldStateBytes = ReadAll(statePath);
+    TPlayerState state;
+    for (int i = 0; i < 100; ++i)
+        RememberPosition(state.Resume, QStringLiteral("/v/film-%1.mkv").arg(i), 60000 + i, 1000 + i);
+
     QString configError;
+    QString stateError;
     bool configSaved = true;
+    bool stateSaved = true;
     TPlaylistWriteResult playlistResult;
     {
         const TFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Ok());
         configSaved = SaveIniFile(ini, config, &configError);
         playlistResult = WritePlaylistFile(playlist, items);
+        stateSaved = SaveStateFile(state, statePath, &stateError);
     }
     EXPECT_FALSE(configSaved);
     EXPECT_FALSE(configError.isEmpty());
@@ -83,12 +103,47 @@ TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
     EXPECT_FALSE(playlistResult.Saved);
     EXPECT_TRUE(playlistResult.Message.contains(playlist)) << playlistResult.Message.toStdString();
     EXPECT_EQ(ReadAll(playlist), oldPlaylist);
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), (QStringList{"config.ini", "list.cvl"}));
+    EXPECT_FALSE(stateSaved);
+    EXPECT_FALSE(stateError.isEmpty());
+    EXPECT_EQ(ReadAll(statePath), oldStateBytes);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"config.ini", "list.cvl", "state.json"}));
 
     // With room again the same saves succeed.
     EXPECT_TRUE(SaveIniFile(ini, config, &configError)) << configError.toStdString();
     const TPlaylistWriteResult again = WritePlaylistFile(playlist, items);
     EXPECT_TRUE(again.Saved && again.Message.isEmpty()) << again.Message.toStdString();
+    EXPECT_TRUE(SaveStateFile(state, statePath, &stateError)) << stateError.toStdString();
+    EXPECT_EQ(LoadStateFile(statePath).State, state);
+}
+
+// A file system with no room for one more file: the temporary cannot be made. That
+// is no reason to write config.ini in place, where a failing write would splice the
+// new beginning onto the old end; the save fails and the old file stays whole.
+TEST(FullDisk, NoRoomForATemporaryFileKeepsTheOldFileWhole)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    // The mount is seen by this thread only, and goes with it.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "cannot make a mount namespace here: " << strerror(errno);
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray folder = QFile::encodeName(tmp.path());
+    // Two inodes: the root folder and config.ini.
+    ASSERT_EQ(mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m,nr_inodes=2"), 0) << strerror(errno);
+    const std::unique_ptr<const char, void (*)(const char *)> unmount(folder.constData(),
+                                                                      [](const char *at) { umount2(at, MNT_DETACH); });
+    const QString config = tmp.filePath(QStringLiteral("config.ini"));
+    const QByteArray old = "[Audio]\r\nVolume=40\r\n[Window]\r\nWidth=800\r\n";
+    ASSERT_TRUE(WriteBytes(config, old));
+
+    TIniFile ini = TIniFile::FromBytes(old).value();
+    ini.WriteString(QStringLiteral("Audio"), QStringLiteral("Volume"), QStringLiteral("55"));
+    QString error;
+    EXPECT_FALSE(SaveIniFile(ini, config, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("space"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_EQ(ReadAll(config), old);
 }
 
 TEST(FullDisk, SheetAndScreenshotFailAndKeepTheOldFile)

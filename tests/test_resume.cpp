@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include "app/chapters.h"
@@ -167,9 +168,113 @@ TEST(StateFile, FailedSaveKeepsTheOldFile)
     first.Recent = {"/m/first"};
     ASSERT_TRUE(SaveStateFile(first, path));
     QString error;
-    EXPECT_FALSE(SaveStateFile(first, dir.filePath("no/such/folder/state.json"), &error));
+    // A file where the folder would have to be.
+    ASSERT_TRUE(WriteBytes(dir.filePath("file"), "x"));
+    EXPECT_FALSE(SaveStateFile(first, dir.filePath("file/state.json"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(LoadStateFile(path).State, first);
+
+    // A folder that is not there yet is made, as on the first run of an installed copy.
+    const QString fresh = dir.filePath(".config/Corvena Video Player/state.json");
+    ASSERT_TRUE(SaveStateFile(first, fresh, &error)) << error.toStdString();
+    EXPECT_EQ(LoadStateFile(fresh).State, first);
+}
+
+namespace {
+
+using TKind = TStateChange::TKind;
+
+QStringList ResumeItems(const TPlayerState &state)
+{
+    QStringList items;
+    for (const TResumeEntry &e : state.Resume)
+        items << QStringLiteral("%1@%2").arg(e.Item).arg(e.PositionMs);
+    return items;
+}
+
+// One running copy: its state as it last saw it, and its changes since.
+struct TCopy {
+    TPlayerState State;
+    QVector<TStateChange> Changes;
+
+    void Change(TKind kind, const QString &item, qint32 position, qint64 at)
+    {
+        const TStateChange change{kind, item, position, at};
+        ApplyStateChange(State, change);
+        Changes << change;
+    }
+    void Save(const QString &path)
+    {
+        TStateSave save = SaveStateChanges(path, State, Changes);
+        ASSERT_TRUE(save.Saved) << save.Error.toStdString();
+        State = save.State;
+        Changes.clear();
+    }
+};
+
+} // namespace
+
+TEST(StateFile, TwoCopiesKeepEachOthersChangesAndTheNewerWins)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    TCopy a, b; // both started from an empty file
+
+    a.Change(TKind::AddRecent, "/m/x", 0, 100);
+    a.Change(TKind::Remember, "/m/x", 30000, 110);
+    a.Save(path);
+    b.Change(TKind::AddRecent, "/m/y", 0, 200);
+    b.Change(TKind::Remember, "/m/y", 40000, 210);
+    b.Save(path);
+    EXPECT_EQ(ResumeItems(b.State), QStringList({"/m/x@30000", "/m/y@40000"}));
+    EXPECT_EQ(b.State.Recent, QStringList({"/m/y", "/m/x"}));
+
+    // A finishes x: the entry goes and does not come back with B's next save.
+    a.Change(TKind::Forget, "/m/x", 0, 300);
+    a.Save(path);
+    b.Save(path);
+    EXPECT_EQ(ResumeItems(LoadStateFile(path).State), QStringList({"/m/y@40000"}));
+
+    // Both watch z; B's later position wins although A saves last. A change older
+    // than the file's entry gives way, a newer one replaces it.
+    a.Change(TKind::Remember, "/m/z", 1000, 400);
+    b.Change(TKind::Remember, "/m/z", 2000, 500);
+    b.Save(path);
+    a.Save(path);
+    EXPECT_EQ(ResumeItems(a.State), QStringList({"/m/y@40000", "/m/z@2000"}));
+
+    // A clears Recent; what B opened after the clear stays, and the list is by time.
+    a.Change(TKind::ClearRecent, QString(), 0, 600);
+    b.Change(TKind::AddRecent, "/m/w", 0, 700);
+    b.Change(TKind::AddRecent, "/m/x", 0, 550);
+    b.Save(path);
+    a.Save(path);
+    EXPECT_EQ(LoadStateFile(path).State.Recent, QStringList({"/m/w"}));
+
+    // Times survive the file; a file of an older version (no times) reads as before.
+    const std::optional<TPlayerState> old =
+        StateFromBytes(R"({"recent": ["/m/a", "/m/b"], "resume": [{"item": "/m/a", "position": 9000}]})");
+    ASSERT_TRUE(old);
+    TPlayerState merged = *old;
+    ApplyStateChange(merged, {TKind::AddRecent, "/m/c", 0, 50});
+    EXPECT_EQ(merged.Recent, QStringList({"/m/c", "/m/a", "/m/b"}));
+}
+
+TEST(StateFile, SaveWaitsForAnotherCopysLockAndThenGivesUp)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    QLockFile other(path + ".lock");
+    ASSERT_TRUE(other.lock());
+    TPlayerState state;
+    state.Recent = {"/m/a"};
+    const TStateSave held = SaveStateChanges(path, state, {{TKind::AddRecent, "/m/a", 0, 1}});
+    EXPECT_FALSE(held.Saved);
+    EXPECT_FALSE(held.Error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    other.unlock();
+    EXPECT_TRUE(SaveStateChanges(path, state, {{TKind::AddRecent, "/m/a", 0, 1}}).Saved);
+    EXPECT_EQ(LoadStateFile(path).State.Recent, QStringList({"/m/a"}));
 }
 
 TEST(Chapters, ChapterUnderAPosition)

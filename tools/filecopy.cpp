@@ -1,11 +1,11 @@
 #include "tools/filecopy.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/savefile.h"
 #include "tools/pathrules.h"
 
 QString SaveAsFilter(const QString &currentFile)
@@ -27,9 +27,9 @@ TCopyResult CopyFileSafely(const QString &source, const QString &target, const T
         result.Error = in.errorString();
         return result;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        result.Error = out.errorString();
+    platform::TSafeFileWriter out(target);
+    if (!out.Open()) {
+        result.Error = out.Error();
         return result;
     }
     const qint64 total = in.size();
@@ -39,25 +39,24 @@ TCopyResult CopyFileSafely(const QString &source, const QString &target, const T
         const qint64 n = in.read(buffer.data(), static_cast<qint64>(buffer.size()));
         if (n < 0) {
             result.Error = in.errorString();
-            out.cancelWriting();
+            out.Cancel();
             return result;
         }
         if (n == 0)
             break;
-        if (out.write(buffer.data(), n) != n) {
-            result.Error = out.errorString();
-            out.cancelWriting();
+        if (!out.Write(QByteArrayView(buffer.data(), n))) {
+            result.Error = out.Error();
             return result;
         }
         done += n;
         if (progress && !progress(done, total)) {
-            out.cancelWriting();
+            out.Cancel();
             result.Cancelled = true;
             return result;
         }
     }
-    if (!out.commit()) {
-        result.Error = out.errorString();
+    if (!out.Commit()) {
+        result.Error = out.Error();
         return result;
     }
     result.Ok = true;

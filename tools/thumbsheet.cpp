@@ -1,18 +1,19 @@
 #include "tools/thumbsheet.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/timetext.h"
+#include "platform/savefile.h"
 
 namespace {
 
@@ -235,17 +236,16 @@ QString WriteSheet(const QImage &sheet, const QString &path)
     const QByteArray format = suffix.isEmpty() ? QByteArrayLiteral("png") : suffix;
     if (!QImageWriter::supportedImageFormats().contains(format))
         return QStringLiteral("\"%1\" is not an image format that can be written").arg(QString::fromUtf8(suffix));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QImageWriter writer(&file, format);
-    if (!writer.write(sheet)) {
-        file.cancelWriting();
+    // Encoded in memory first: the writer then sees every write and the sync.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(sheet))
         return writer.errorString();
-    }
-    // commit() misses a failure of its own final flush, so the buffer is flushed first.
-    if (!file.flush() || !file.commit())
-        return file.errorString();
+    platform::TSafeFileWriter file(path);
+    if (!file.Open() || !file.Write(bytes) || !file.Commit())
+        return file.Error();
     return {};
 }
 

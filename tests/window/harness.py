@@ -57,10 +57,16 @@ def screen_size():
 
 
 class Player:
-    def __init__(self, *args, config=None, files=None, folder=None, stdin_closed=False, env=None):
+    def __init__(self, *args, config=None, files=None, folder=None, stdin_closed=False, env=None, installed=None):
+        """installed: the path of an installed binary, run where it is, as users run it:
+        with a fresh home (folder) and no XDG variables."""
         self.dir = folder or run_folder("corvena-")
-        self.binary = os.path.join(self.dir, "corvena-player")
-        shutil.copy2(PLAYER, self.binary)
+        self.installed = installed
+        if installed:
+            self.binary = installed
+        else:
+            self.binary = os.path.join(self.dir, "corvena-player")
+            shutil.copy2(PLAYER, self.binary)
         if config is not None:
             with open(os.path.join(self.dir, "config.ini"), "w", encoding="utf-8", newline="") as f:
                 f.write(config)
@@ -75,6 +81,9 @@ class Player:
         # Leak checking belongs to the in-process tests (and to a window test that asks
         # for it); a window run ends with the libraries' own allocations still live.
         env["ASAN_OPTIONS"] = "detect_leaks=0"
+        if installed:
+            for name in [n for n in env if n.startswith("XDG_")]:
+                del env[name]
         env.update(extra)
         env["HOME"] = self.dir
         # With no session bus libdbus forks "dbus-launch" to start one. A fork from this
@@ -82,8 +91,15 @@ class Player:
         # sanitizer's allocator is not fork-safe), and the window never comes. An address
         # that is refused at once is the same desktop without a bus, minus the fork.
         env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + os.path.join(self.dir, "no-session-bus"))
-        env["XDG_CONFIG_HOME"] = os.path.join(self.dir, ".config")
-        self.log = open(os.path.join(self.dir, "player.log"), "w")
+        if not installed:
+            env["XDG_CONFIG_HOME"] = os.path.join(self.dir, ".config")
+        # Copies sharing a home keep logs of their own.
+        self.log_path = os.path.join(self.dir, "player.log")
+        n = 1
+        while os.path.exists(self.log_path) and installed:
+            n += 1
+            self.log_path = os.path.join(self.dir, "player-%d.log" % n)
+        self.log = open(self.log_path, "w")
         # Started as a desktop starts it (no terminal: stdin on /dev/null), or with no
         # stdin at all, as some launchers and services do.
         self.proc = subprocess.Popen([self.binary, *args], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
@@ -158,7 +174,7 @@ class Player:
 
     def output(self):
         self.log.flush()
-        with open(os.path.join(self.dir, "player.log"), errors="replace") as f:
+        with open(self.log_path, errors="replace") as f:
             return f.read()
 
     def stop(self):
@@ -171,10 +187,11 @@ class Player:
                 self.proc.wait()
         self.log.close()
         # The copy of the binary is most of the folder's size.
-        try:
-            os.remove(self.binary)
-        except OSError:
-            pass
+        if not self.installed:
+            try:
+                os.remove(self.binary)
+            except OSError:
+                pass
 
     def __enter__(self):
         return self
