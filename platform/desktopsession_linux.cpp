@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -185,36 +186,46 @@ private:
 // Holds the screensaver off through org.freedesktop.ScreenSaver while wanted.
 class TScreensaverInhibitor {
 public:
-    explicit TScreensaverInhibitor(QDBusConnection bus) : FBus(std::move(bus)) {}
+    explicit TScreensaverInhibitor(QDBusConnection bus)
+        : FBus(std::move(bus)),
+          FService(QStringLiteral("org.freedesktop.ScreenSaver"), FBus, QDBusServiceWatcher::WatchForOwnerChange)
+    {
+        QObject::connect(&FService, &QDBusServiceWatcher::serviceOwnerChanged, &FService,
+                         [this](const QString &, const QString &oldOwner, const QString &newOwner) {
+                             // A hold belonged to the service that left; a new one is asked afresh.
+                             if (!oldOwner.isEmpty())
+                                 FCookie.reset();
+                             Retry();
+                             if (!newOwner.isEmpty())
+                                 Want(FWanted);
+                         });
+    }
     ~TScreensaverInhibitor()
     {
-        // At exit: wait for an Inhibit still on its way, then release it.
-        if (FPending) {
-            FPending->waitForFinished();
-            TakeReply(*FPending);
+        // At exit: wait for an Inhibit still on its way, so that a hold it brings is given back.
+        if (const std::unique_ptr<QDBusPendingCallWatcher> pending = std::move(FPending)) {
+            // Waiting delivers the finished signal at once; nothing may act on it now.
+            pending->disconnect();
+            pending->waitForFinished();
+            TakeReply(*pending);
         }
         FWanted = false;
         Release();
     }
 
-    void Want(bool wanted, QObject *context)
+    void Want(bool wanted)
     {
         FWanted = wanted;
-        if (wanted && !FCookie && !FPending) {
-            QDBusMessage call = Message(QStringLiteral("Inhibit"));
-            call << QStringLiteral("Corvena Video Player") << QStringLiteral("Playing a video");
-            FPending = std::make_unique<QDBusPendingCallWatcher>(FBus.asyncCall(call, 5000));
-            QObject::connect(FPending.get(), &QDBusPendingCallWatcher::finished, context, [this] {
-                if (!FPending)
-                    return;
-                std::unique_ptr<QDBusPendingCallWatcher> done = std::move(FPending);
-                TakeReply(*done);
-                if (!FWanted)
-                    Release();
-            });
-        } else if (!wanted && FCookie) {
+        if (wanted && !FCookie && !FPending && !FGaveUp)
+            Inhibit();
+        else if (!wanted && FCookie)
             Release();
-        }
+    }
+    // Something changed that makes a refused Inhibit worth asking again.
+    void Retry()
+    {
+        ++FChanges;
+        FGaveUp = false;
     }
 
 private:
@@ -223,6 +234,22 @@ private:
         return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
                                               QStringLiteral("/org/freedesktop/ScreenSaver"),
                                               QStringLiteral("org.freedesktop.ScreenSaver"), method);
+    }
+    void Inhibit()
+    {
+        QDBusMessage call = Message(QStringLiteral("Inhibit"));
+        call << QStringLiteral("Corvena Video Player") << QStringLiteral("Playing a video");
+        FPending = std::make_unique<QDBusPendingCallWatcher>(FBus.asyncCall(call, 5000));
+        QObject::connect(FPending.get(), &QDBusPendingCallWatcher::finished, &FService, [this, sentAt = FChanges] {
+            QDBusPendingCallWatcher *done = FPending.release();
+            done->deleteLater(); // it is the sender of this very signal
+            TakeReply(*done);
+            // No service, or it refused: asking on every sample would only flood the bus,
+            // so ask again once the service or the item changes.
+            if (!FCookie)
+                FGaveUp = FChanges == sentAt;
+            Want(FWanted);
+        });
     }
     void TakeReply(QDBusPendingCall &call)
     {
@@ -242,7 +269,10 @@ private:
     }
 
     QDBusConnection FBus;
+    QDBusServiceWatcher FService;
     bool FWanted = false;
+    bool FGaveUp = false;    // the last Inhibit brought no hold
+    quint64 FChanges = 0;    // counts the changes that call for another try
     std::optional<uint> FCookie;
     std::unique_ptr<QDBusPendingCallWatcher> FPending;
 };
@@ -296,7 +326,9 @@ void TDesktopSession::Update(const TMediaState &state)
     FState = state;
     if (!IsConnected())
         return;
-    FImpl->Inhibitor->Want(WantsScreensaverInhibited(state), this);
+    if (before.Url != state.Url)
+        FImpl->Inhibitor->Retry();
+    FImpl->Inhibitor->Want(WantsScreensaverInhibited(state));
 
     // Position is read on demand; MPRIS announces its changes only through Seeked.
     QVariantMap changed;
