@@ -56,11 +56,19 @@ void TForm1::LoadState()
 
 void TForm1::WriteState()
 {
+    const QString problem = StoreState();
+    if (!problem.isEmpty())
+        ui->StatusBar1->showMessage(problem);
+}
+
+QString TForm1::StoreState()
+{
     if (FStateFile.isEmpty())
-        return;
+        return {};
     QString error;
     if (!SaveStateFile(FPlayerState, FStateFile, &error))
-        ui->StatusBar1->showMessage(QStringLiteral("Could not save %1: %2").arg(FStateFile, error));
+        return QStringLiteral("Could not save %1: %2").arg(FStateFile, error);
+    return {};
 }
 
 qint32 TForm1::PrepareOpen(const QString &item)
@@ -68,6 +76,7 @@ qint32 TForm1::PrepareOpen(const QString &item)
     if (!FResumeItem.isEmpty())
         RememberResumePoint(mpv->GetPositionMs());
     FResumeItem.clear();
+    FResumeSeenMs.reset();
     ClearChapters();
 
     AddRecentItem(FPlayerState.Recent, item);
@@ -102,6 +111,7 @@ void TForm1::ResumeFileLoaded()
     FResumeItem = QFileInfo(FCurrentFile).isDir() ? QString() : FCurrentFile;
     FResumeDurationMs = FDuration;
     FResumeStill = IsStillImage();
+    FResumeSeenMs.reset();
     FResumeClock.start();
     if (FResumeStartMs > 0)
         ui->StatusBar1->showMessage(QStringLiteral("Resumed at ") + TimeText(FResumeStartMs), kResumedMessageMs);
@@ -110,6 +120,8 @@ void TForm1::ResumeFileLoaded()
 
 void TForm1::ResumeTimeChanged(qint32 positionMs)
 {
+    if (!FResumeItem.isEmpty())
+        FResumeSeenMs = positionMs;
     if (FResumeItem.isEmpty() || !FResumeClock.isValid() || FResumeClock.elapsed() < kResumeSaveEveryMs)
         return;
     RememberResumePoint(positionMs);
@@ -121,6 +133,18 @@ void TForm1::ResumeClose()
     if (!FResumeItem.isEmpty())
         RememberResumePoint(mpv->GetPositionMs());
     WriteState();
+}
+
+QStringList TForm1::SaveAtDisplayLoss()
+{
+    // Before the first report the item is where it was opened: its entry stands as it is.
+    if (!FResumeItem.isEmpty() && FResumeSeenMs)
+        RememberResumePoint(*FResumeSeenMs);
+    QStringList problems;
+    for (const QString &problem : {StoreState(), StoreSettings()})
+        if (!problem.isEmpty())
+            problems << problem;
+    return problems;
 }
 
 void TForm1::RebuildRecentMenu()
