@@ -2,6 +2,7 @@
 #include "app/appforms.h"
 #include "app/application.h"
 #include "app/commandline.h"
+#include "platform/displayloss.h"
 #include "platform/dynlib.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
@@ -50,6 +51,9 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(forms.Form1->windowIcon());
     // Closing the main window ends the program, even with a dialog still open.
     QObject::connect(forms.Form1.get(), &TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Losing the display ends the program here, once, with the state saved. Made after
+    // the QApplication (Qt sets its own Xlib handler then), before libmpv's output opens.
+    const platform::TDisplayLossGuard displayLoss([&forms] { return forms.Form1->SaveAtDisplayLoss(); });
     forms.Form1->EnableDesktopIntegration();
     forms.Form1->show();
     return app.exec();

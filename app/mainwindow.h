@@ -221,7 +221,10 @@ private:
     // ---- Settings (mainwindow_settings.cpp)
 public:
     void LoadSettings();
+    // Writes config.ini; a failure is shown in a message.
     void SaveSettings();
+    // Writes config.ini; returns what went wrong, empty when nothing did.
+    QString StoreSettings();
     // config.ini read at the first showing and written at close; empty: none at all.
     // readFrom, when given, is read for as long as path does not exist yet.
     void SetConfigFile(const QString &path, const QString &readFrom = QString())
@@ -345,6 +348,10 @@ private:
 public:
     // Resume positions and recent items as they stand (the state file's contents).
     const TPlayerState &PlayerState() const { return FPlayerState; }
+    // The display is gone: keeps what a close keeps (the position, the state file,
+    // config.ini) without asking libmpv or showing anything, since libmpv's video output
+    // may be the thread that stopped. Returns one text per file not saved.
+    QStringList SaveAtDisplayLoss();
 
 private:
     void BindResume();
@@ -354,6 +361,9 @@ private:
     // written it meanwhile); a failure is told in the status bar and the changes are
     // kept for the next try.
     void WriteState();
+    // Writes the state file without a word to the user; returns what went wrong,
+    // empty when nothing did.
+    QString StoreState();
     // Makes a change now and keeps it until it is saved.
     void ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs = 0);
     // PlayItem, once the item is certain to be handed to the player: keeps the leaving
@@ -377,6 +387,7 @@ private:
     bool FResumeStill = false;
     qint32 FResumeStartMs = 0;     // the position the item being opened resumes at
     QElapsedTimer FResumeClock;    // time since the position was last kept
+    std::optional<qint32> FResumeSeenMs; // the loaded item's position as last reported
 
     // ---- Chapters (mainwindow_chapters.cpp)
 private:

@@ -59,19 +59,25 @@ void TForm1::LoadState()
 
 void TForm1::WriteState()
 {
-    if (FStateFile.isEmpty())
-        return;
-    TStateSave save = SaveStateChanges(FStateFile, FPlayerState, FStateChanges);
-    if (!save.Saved) {
-        ui->StatusBar1->showMessage(QStringLiteral("Could not save %1: %2").arg(FStateFile, save.Error));
-        return;
-    }
-    FStateChanges.clear();
+    const QStringList recent = FPlayerState.Recent;
+    const QString problem = StoreState();
+    if (!problem.isEmpty())
+        ui->StatusBar1->showMessage(problem);
     // What another copy saved meanwhile is now ours too.
-    const bool recentChanged = save.State.Recent != FPlayerState.Recent;
-    FPlayerState = std::move(save.State);
-    if (recentChanged)
+    else if (FPlayerState.Recent != recent)
         RebuildRecentMenu();
+}
+
+QString TForm1::StoreState()
+{
+    if (FStateFile.isEmpty())
+        return {};
+    TStateSave save = SaveStateChanges(FStateFile, FPlayerState, FStateChanges);
+    if (!save.Saved)
+        return QStringLiteral("Could not save %1: %2").arg(FStateFile, save.Error);
+    FStateChanges.clear();
+    FPlayerState = std::move(save.State);
+    return {};
 }
 
 void TForm1::ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs)
@@ -86,6 +92,7 @@ qint32 TForm1::PrepareOpen(const QString &item)
     if (!FResumeItem.isEmpty())
         RememberResumePoint(mpv->GetPositionMs());
     FResumeItem.clear();
+    FResumeSeenMs.reset();
     ClearChapters();
 
     ChangeState(TStateChange::TKind::AddRecent, item);
@@ -120,6 +127,7 @@ void TForm1::ResumeFileLoaded()
     FResumeItem = QFileInfo(FCurrentFile).isDir() ? QString() : FCurrentFile;
     FResumeDurationMs = FDuration;
     FResumeStill = IsStillImage();
+    FResumeSeenMs.reset();
     FResumeClock.start();
     if (FResumeStartMs > 0)
         ui->StatusBar1->showMessage(QStringLiteral("Resumed at ") + TimeText(FResumeStartMs), kResumedMessageMs);
@@ -128,6 +136,8 @@ void TForm1::ResumeFileLoaded()
 
 void TForm1::ResumeTimeChanged(qint32 positionMs)
 {
+    if (!FResumeItem.isEmpty())
+        FResumeSeenMs = positionMs;
     if (FResumeItem.isEmpty() || !FResumeClock.isValid() || FResumeClock.elapsed() < kResumeSaveEveryMs)
         return;
     RememberResumePoint(positionMs);
@@ -139,6 +149,18 @@ void TForm1::ResumeClose()
     if (!FResumeItem.isEmpty())
         RememberResumePoint(mpv->GetPositionMs());
     WriteState();
+}
+
+QStringList TForm1::SaveAtDisplayLoss()
+{
+    // Before the first report the item is where it was opened: its entry stands as it is.
+    if (!FResumeItem.isEmpty() && FResumeSeenMs)
+        RememberResumePoint(*FResumeSeenMs);
+    QStringList problems;
+    for (const QString &problem : {StoreState(), StoreSettings()})
+        if (!problem.isEmpty())
+            problems << problem;
+    return problems;
 }
 
 void TForm1::RebuildRecentMenu()

@@ -89,18 +89,23 @@ void TForm1::LoadSettings()
 
 void TForm1::SaveSettings()
 {
+    const QString problem = StoreSettings();
+    if (!problem.isEmpty())
+        FPrompts.ShowMessage(this, problem);
+}
+
+QString TForm1::StoreSettings()
+{
     if (FConfigFile.isEmpty())
-        return;
+        return {};
     const auto fail = [this](const QString &reason) {
-        FPrompts.ShowMessage(this, QStringLiteral("Could not save the settings to %1: %2").arg(FConfigFile, reason));
+        return QStringLiteral("Could not save the settings to %1: %2").arg(FConfigFile, reason);
     };
     // Read afresh: keys and sections that belong to others stay as they are now.
     QString error;
     std::optional<TIniFile> ini = LoadIniFile(ConfigSourceFile(), &error);
-    if (!ini) {
-        fail(error);
-        return;
-    }
+    if (!ini)
+        return fail(error);
 
     TSettings s;
     if (const TConfigDlg *dlg = FDialogs.ConfigDlg) {
@@ -127,5 +132,6 @@ void TForm1::SaveSettings()
 
     WriteSettings(*ini, s);
     if (!SaveIniFile(*ini, FConfigFile, &error))
-        fail(error);
+        return fail(error);
+    return {};
 }
