@@ -19,7 +19,17 @@ int main(int argc, char **argv)
     QStringList rawArguments;
     for (int i = 1; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    platform::PrepareApplication(ParseCommandLine(rawArguments).Renderer);
+    const TCommandLine early = ParseCommandLine(rawArguments);
+    // Answered before Qt starts, so they need no display and open no window.
+    if (!early.UsageError.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(early.UsageError));
+        return kUsageErrorStatus;
+    }
+    if (early.Help || early.Version) {
+        std::fputs(qPrintable(early.Help ? CommandLineHelp() : CommandLineVersion()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    platform::PrepareApplication(early.Renderer);
     TQtPrompts prompts;
     TApplication app(argc, argv, prompts);
     platform::AfterApplicationCreated();

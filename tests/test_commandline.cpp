@@ -1,5 +1,10 @@
-// The command line: the video output option before the items, and the items.
+// The command line: the options before the items, and the items.
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include "app/commandline.h"
 #include "testsupport.h"
@@ -25,8 +30,8 @@ TEST(CommandLine, RendererOptionBeforeTheItems)
         {{"--renderer=vulkan", "a.mkv"}, std::nullopt, {"a.mkv"}, 1},
         {{"--renderer", "a.mkv"}, std::nullopt, {"a.mkv"}, 1},
         {{"--renderer=OpenGL"}, std::nullopt, {}, 1},
-        // Only this option is taken; anything else is the first item.
-        {{"--rendererx=opengl"}, std::nullopt, {"--rendererx=opengl"}, 0},
+        // After "--" everything is an item.
+        {{"--", "--renderer=opengl"}, std::nullopt, {"--renderer=opengl"}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -38,4 +43,107 @@ TEST(CommandLine, RendererOptionBeforeTheItems)
     EXPECT_EQ(ParseCommandLine({QStringLiteral("--renderer=vulkan")}).Errors,
               QStringList{QStringLiteral(
                   "Unknown video output \"vulkan\" in --renderer=vulkan: use --renderer=opengl or --renderer=embed")});
+}
+
+TEST(CommandLine, OptionsAreNeverItems)
+{
+    struct Case {
+        QStringList arguments;
+        bool help;
+        bool version;
+        bool usageError;
+        QStringList items;
+    } cases[] = {
+        {{"--help"}, true, false, false, {}},
+        {{"-h", "a.mkv"}, true, false, false, {"a.mkv"}},
+        {{"--version"}, false, true, false, {}},
+        {{"--bogus"}, false, false, true, {}},
+        {{"-x.mkv"}, false, false, true, {}},
+        {{"--rendererx=opengl"}, false, false, true, {}},
+        {{"--help=yes"}, false, false, true, {}},
+        // "--" ends the options; a name after it or after an item is an item.
+        {{"--", "-x.mkv"}, false, false, false, {"-x.mkv"}},
+        {{"--", "--help"}, false, false, false, {"--help"}},
+        {{"a.mkv", "--help", "--bogus"}, false, false, false, {"a.mkv", "--help", "--bogus"}},
+        {{"-"}, false, false, false, {"-"}},
+        // Qt's own options and their values, with one dash or two, are passed over.
+        {{"-platform", "offscreen", "a.mkv"}, false, false, false, {"a.mkv"}},
+        {{"--platform", "xcb", "--renderer=embed", "-h"}, true, false, false, {}},
+        {{"-style=fusion", "-reverse", "-qwindowtitle", "-x", "a.mkv"}, false, false, false, {"a.mkv"}},
+        {{"-platformx", "a.mkv"}, false, false, true, {"a.mkv"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const TCommandLine parsed = ParseCommandLine(c.arguments);
+        EXPECT_EQ(parsed.Help, c.help);
+        EXPECT_EQ(parsed.Version, c.version);
+        EXPECT_EQ(!parsed.UsageError.isEmpty(), c.usageError) << parsed.UsageError.toStdString();
+        EXPECT_FALSE(parsed.UsageError.contains(QLatin1Char('\n')));
+        EXPECT_EQ(parsed.Items, c.items);
+    }
+    EXPECT_EQ(ParseCommandLine({QStringLiteral("--platform"), QStringLiteral("xcb"),
+                                QStringLiteral("--renderer=opengl")})
+                  .Renderer,
+              TVideoOutput::OpenGL);
+}
+
+// Every option the help names is in the man page, and the other way round.
+TEST(CommandLine, HelpAndManPageNameTheSameOptions)
+{
+    QFile page(QStringLiteral(TESTS_SOURCE_DIR "/../resources/desktop/corvena-player.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString man = QString::fromUtf8(page.readAll())
+                          .remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]")))
+                          .remove(QLatin1Char('\\'));
+    const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z]+)"));
+    auto optionsIn = [&option](const QString &text) {
+        QStringList found;
+        for (auto it = option.globalMatch(text); it.hasNext();)
+            found << it.next().captured(1);
+        found.removeDuplicates();
+        found.sort();
+        return found;
+    };
+    // The man page's options are those between ".SH OPTIONS" and the next section.
+    const QString manOptions = man.section(QStringLiteral(".SH OPTIONS"), 1).section(QStringLiteral(".SH"), 0, 0);
+    EXPECT_EQ(optionsIn(CommandLineHelp()), optionsIn(manOptions));
+}
+
+// The built program answers on standard output without a display and opens no window.
+TEST(CommandLine, ProgramAnswersWithoutADisplay)
+{
+    struct Case {
+        QStringList arguments;
+        int status;
+        QString out;
+        bool error;
+    } cases[] = {
+        {{"--help"}, 0, CommandLineHelp(), false},
+        {{"-h"}, 0, CommandLineHelp(), false},
+        {{"--version"}, 0, CommandLineVersion(), false},
+        {{"--bogus"}, kUsageErrorStatus, QString(), true},
+        {{"--renderer=embed", "--bogus", "a.mkv"}, kUsageErrorStatus, QString(), true},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Were a window attempted, Qt would find no display and fail.
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess player;
+        player.setProcessEnvironment(environment);
+        player.start(QStringLiteral(PLAYER_BINARY), c.arguments);
+        ASSERT_TRUE(player.waitForFinished(60000));
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player.exitCode(), c.status);
+        EXPECT_EQ(QString::fromLocal8Bit(player.readAllStandardOutput()), c.out);
+        const QString error = QString::fromLocal8Bit(player.readAllStandardError());
+        if (c.error) {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("corvena-player: unknown option --bogus"))) << error.toStdString();
+            EXPECT_EQ(error.count(QLatin1Char('\n')), 1);
+        } else {
+            EXPECT_EQ(error, QString());
+        }
+    }
+    EXPECT_TRUE(CommandLineVersion().startsWith(QStringLiteral("Corvena Video Player 1.")));
 }
