@@ -6,6 +6,7 @@
 #include "platform/dynlib.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
+#include "platform/stopsignals.h"
 #include "player/mpvplayer.h"
 #include "player/outputmemory.h"
 
@@ -64,6 +65,9 @@ int main(int argc, char **argv)
     // Losing the display ends the program here, once, with the state saved. Made after
     // the QApplication (Qt sets its own Xlib handler then), before libmpv's output opens.
     const platform::TDisplayLossGuard displayLoss([&forms] { return forms.Form1->SaveAtDisplayLoss(); });
+    // A logout's SIGTERM (and Ctrl+C, a closed terminal) closes the window as the user
+    // would, so the resume point and settings are saved and the status is 0.
+    const platform::TStopSignals stopSignals([&forms] { forms.Form1->close(); });
     forms.Form1->EnableDesktopIntegration();
     forms.Form1->show();
     return app.exec();

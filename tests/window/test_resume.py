@@ -95,6 +95,27 @@ class Resume(unittest.TestCase):
         self.assertGreater(after, self.width // 2)
         self.assertLessEqual(abs(after - before), 28, "resumed at %d, killed at %d" % (after, before))
 
+    def test_stop_signals_close_like_the_window_and_keep_the_point(self):
+        """What a logout (SIGTERM), Ctrl+C (SIGINT) or a closed terminal (SIGHUP) sends
+        closes the window as the user would: status 0, the position saved at once."""
+        clip = long_clip()
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                p = self.start(clip, title="long.mkv")
+                self.pause_once_playing(p)
+                self.seek_to_middle(p)
+                p.key("space")  # playing again; well inside the saving interval
+                time.sleep(1)
+                os.kill(p.proc.pid, sig)
+                self.assertEqual(p.wait_exit(), 0, p.output())
+                with open(os.path.join(p.dir, "state.json")) as f:
+                    state = json.load(f)
+                points = [e["position"] for e in state["resume"] if e["item"] == clip]
+                self.assertEqual(len(points), 1, state)
+                # The clip is 120 s and was left at its middle.
+                self.assertTrue(50000 <= points[0] <= 75000, points)
+                self.assertEqual(state["recent"][0], clip)
+
     def test_recent_list_survives_a_restart(self):
         p = self.start(fixture("clip2.mkv"), title="clip2.mkv")
         p.close()
