@@ -386,6 +386,7 @@ private:
     qint64 FResumeDurationMs = 0;
     bool FResumeStill = false;
     qint32 FResumeStartMs = 0;     // the position the item being opened resumes at
+    QString FRecentPending;        // the item being opened, as opened: joins Recent once it loads
     QElapsedTimer FResumeClock;    // time since the position was last kept
     std::optional<qint32> FResumeSeenMs; // the loaded item's position as last reported
 

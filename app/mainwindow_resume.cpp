@@ -95,8 +95,8 @@ qint32 TForm1::PrepareOpen(const QString &item)
     FResumeSeenMs.reset();
     ClearChapters();
 
-    ChangeState(TStateChange::TKind::AddRecent, item);
-    RebuildRecentMenu();
+    // An item that fails to open (a text file, a broken one) never joins Recent.
+    FRecentPending = item;
 
     // A folder plays as several files: there is no one position to go back to.
     const bool resumable = ui->MenuResume->isChecked() && !QFileInfo(item).isDir();
@@ -132,6 +132,12 @@ void TForm1::ResumeFileLoaded()
     if (FResumeStartMs > 0)
         ui->StatusBar1->showMessage(QStringLiteral("Resumed at ") + TimeText(FResumeStartMs), kResumedMessageMs);
     FResumeStartMs = 0;
+    if (!FRecentPending.isEmpty()) {
+        ChangeState(TStateChange::TKind::AddRecent, FRecentPending);
+        FRecentPending.clear();
+        RebuildRecentMenu();
+        WriteState();
+    }
 }
 
 void TForm1::ResumeTimeChanged(qint32 positionMs)

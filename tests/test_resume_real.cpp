@@ -223,6 +223,41 @@ TEST_F(ResumeReal, RecentItemsSurviveARestartAndOpenLikeFileOpen)
     Finish();
 }
 
+// Recent holds what played: an item that fails to open never joins it, in this run
+// or the next, and does not push a good entry down.
+TEST_F(ResumeReal, ItemsThatFailToOpenStayOutOfRecent)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"notes.txt", "Shopping list\nmilk\nbread\n"},
+        {"film.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n"},
+        {"broken.mkv", QByteArray(4096, '\x5a')},
+    };
+    Start();
+    ASSERT_TRUE(Open(clip));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        ASSERT_TRUE(Open(path));
+        EXPECT_FALSE(Form().State().FPlaying);
+        EXPECT_EQ(Form().PlayerState().Recent, QStringList({clip}));
+        EXPECT_EQ(Entries("MenuRecent").size(), 1);
+    }
+    Finish();
+    Start();
+    EXPECT_EQ(Form().PlayerState().Recent, QStringList({clip}));
+    // A good item joins as opened, once it has loaded.
+    ASSERT_TRUE(Open(chapters));
+    EXPECT_EQ(Form().PlayerState().Recent, QStringList({chapters, clip}));
+    Finish();
+}
+
 TEST_F(ResumeReal, DamagedStateFileIsSetAsideAndTheProgramPlays)
 {
     {

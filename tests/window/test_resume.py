@@ -164,6 +164,11 @@ class Resume(unittest.TestCase):
         xdotool("windowactivate", "--sync", box, check=False)
         xdotool("key", "Return")
         p.wait_title("clip.mkv - " + TITLE, 30)
+        # Recent takes an item once it has loaded: wait for it to play.
+        _, _, self.width, h = p.geometry()
+        self.panel_top = h - STATUS - PANEL
+        first = self.time_label(p)
+        wait_until(lambda: self.time_label(p) != first, 20, what="the position to move")
         with open(os.path.join(p.dir, "state.json.damaged")) as f:
             self.assertEqual(f.read(), garbage)
         p.close()
