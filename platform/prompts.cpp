@@ -51,6 +51,9 @@ void TQtPrompts::ShowMessage(QWidget *parent, const QString &text, TMessageKind 
 {
     const QString title = QApplication::applicationName();
     QMessageBox box(MessageIcon(kind), title, text, QMessageBox::Ok, parent);
+    // Messages carry outside text (file names, a server's reason phrase): never read as
+    // markup, never a link.
+    box.setTextFormat(Qt::PlainText);
     // A short text would make the box, and with it its title, narrower than the
     // program's name; a spacer row keeps the whole name readable.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))

@@ -2,6 +2,9 @@
 // scales them up: no label cut off or running into the box beside it, the settings
 // preview readable at every font size and at any scale.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include "dialogs/tubedlg.h"
 #include "dialogs/webdlg.h"
 #include "formtest.h"
+#include "platform/prompts.h"
 
 namespace {
 
@@ -132,4 +136,38 @@ TEST_F(DialogLayout, PreviewShowsTheSubtitleColourOnDarkAndKeepsItsScaleAfterAFo
     EXPECT_LE(text.width(), preview->contentsRect().width());
     EXPECT_LE(preview->fontMetrics().height(), preview->contentsRect().height());
     EXPECT_EQ(config.SubtitleFont().Font.pointSize(), 200);
+}
+
+// A message shows its text as it is: outside text (a server's reason phrase, a file
+// name) is never read as markup or made a link.
+TEST(MessageBox, OutsideTextIsPlainText)
+{
+    const QString texts[] = {
+        QStringLiteral("<b>Not Found</b>"),
+        QStringLiteral("Server said: <a href=\"http://example.invalid/\">click here</a>"),
+        QStringLiteral("<h1>Tom & Jerry</h1><img src=\"x\">"),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        bool seen = false;
+        // The box is modal: it is looked at and closed from the loop it runs.
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = true;
+            // The label that shows the text is what reads markup.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                format = label->textFormat();
+                shown = label->text();
+            }
+            box->accept();
+        });
+        TQtPrompts().ShowMessage(nullptr, text, TMessageKind::Warning);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(shown, text);
+    }
 }
