@@ -48,12 +48,14 @@ bool TMovieDlg::LookupMovie(const QString &item, QString *failure)
     return true;
 }
 
-// A poster that is no picture leaves the old one in place.
+// A poster that is no picture shows none: another movie's never stays.
 void TMovieDlg::ShowPoster(const QByteArray &data)
 {
     QImage image;
-    if (data.isEmpty() || !image.loadFromData(data))
+    if (data.isEmpty() || !image.loadFromData(data)) {
+        ui->Image1->clear();
         return;
+    }
     const QSize box = ui->Image1->size();
     ui->Image1->setPixmap(QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }

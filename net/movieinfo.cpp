@@ -148,6 +148,9 @@ TMovieReply ParseMovieReply(const QByteArray &body)
     TMovieReply reply;
     reply.Lines = QStringList(3, QString());
     constexpr qsizetype kFieldSize = 10;
+    // An answer shorter than the length field is no answer ("5" is not a length of 5).
+    if (body.size() < kFieldSize)
+        return reply;
     const qint64 length = ReadLengthField(body.left(kFieldSize));
     if (length <= 0)
         return reply;

@@ -32,7 +32,7 @@ QUrl TitlePageUrl(const QString &titleHost, const QString &movieId);
 
 // One answer of the service, read from its body.
 struct TMovieReply {
-    bool Known = false;  // the length field held a number above 0
+    bool Known = false;  // the whole 10-byte length field held a number above 0
     QStringList Lines;   // heading, second and third line; always three, missing ones empty
     QString MovieId;     // fourth line when it is all digits, else empty
     QByteArray Poster;   // what follows the text block; empty when the block ran to the end

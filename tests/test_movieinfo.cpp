@@ -193,6 +193,10 @@ TEST(MovieInfoRules, ReplyParser)
         {"trailing blanks", Answer("T\nA\nB\n7", "", "9         "), false, {"", "", ""}, "", {}},
         {"negative", Answer("T\nA\nB\n7", "", "-000000009"), false, {"", "", ""}, "", {}},
         {"empty body", "", false, {"", "", ""}, "", {}},
+        // Shorter than the length field: no length at all, whatever the digits say.
+        {"one digit", "5", false, {"", "", ""}, "", {}},
+        {"nine bytes", "000000009", false, {"", "", ""}, "", {}},
+        {"short with blanks", "  7", false, {"", "", ""}, "", {}},
         {"length past the end", Answer("T\nA\nB\n7", "", "0000000100"), true, {"T", "A", "B"}, "7", {}},
         {"largest length field", Answer("T\nA\nB\n7", "", "9999999999"), true, {"T", "A", "B"}, "7", {}},
         {"CR lines", Answer("T\rA\rB\r8"), true, {"T", "A", "B"}, "8", {}},
@@ -301,6 +305,7 @@ TEST_F(MovieLookup, FailuresSayWhyAndLeaveTheDialogAsItWas)
     } const cases[] = {
         {"unknown movie", HttpResponse("200 OK", "0000000000"), false, service127, kNotFound},
         {"not a number", HttpResponse("200 OK", "nothing here"), false, service127, kNotFound},
+        {"shorter than the length field", HttpResponse("200 OK", "12"), false, service127, kNotFound},
         {"404", HttpResponse("404 Not Found", "0000000005T\nA\nB"), false, service127,
          "Could not get movie information from " + service127 + ": HTTP status 404 Not Found"},
         {"500", HttpResponse("500 Internal Server Error", ""), false, service127,
@@ -340,18 +345,25 @@ TEST_F(MovieLookup, FailuresSayWhyAndLeaveTheDialogAsItWas)
     }
 }
 
-TEST_F(MovieLookup, PosterThatIsNoPictureKeepsTheOldOneAndABadIdOpensNothing)
+// The poster shown is this movie's or none: a previous movie's never stays.
+TEST_F(MovieLookup, PosterOfAnotherMovieNeverShowsAndABadIdOpensNothing)
 {
     Form().PlayItem(QStringLiteral("/films/a.mkv"));
     MovieInfo();
-    const qint64 posterKey = PosterKey();
-    ASSERT_NE(posterKey, QPixmap().cacheKey());
+    ASSERT_FALSE(Child<QLabel>(&Dlg(), "Image1")->pixmap().isNull());
 
-    service.Response = HttpResponse("200 OK", Answer("Other\nSecond", "not a picture at all"));
-    MovieInfo();
-    EXPECT_TRUE(prompts.Messages.isEmpty());
-    EXPECT_EQ(Labels(), (QStringList{"Other", "Second", ""}));
-    EXPECT_EQ(PosterKey(), posterKey);
+    const QByteArray noPoster[] = {"not a picture at all", ""};
+    for (const QByteArray &poster : noPoster) {
+        SCOPED_TRACE(poster.toStdString());
+        service.Response = HttpResponse("200 OK", Answer("Title\r\nLine two\r\nLine three\r\n1234567", this->poster));
+        MovieInfo();
+        ASSERT_FALSE(Child<QLabel>(&Dlg(), "Image1")->pixmap().isNull());
+        service.Response = HttpResponse("200 OK", Answer("Other\nSecond", poster));
+        MovieInfo();
+        EXPECT_TRUE(prompts.Messages.isEmpty());
+        EXPECT_EQ(Labels(), (QStringList{"Other", "Second", ""}));
+        EXPECT_TRUE(Child<QLabel>(&Dlg(), "Image1")->pixmap().isNull());
+    }
     EXPECT_TRUE(More().isEmpty());
 
     // Markup from the network is shown as the text it is.
