@@ -63,6 +63,12 @@ bool TForm1::RunYtDlpFor(const QString &pageAddress, QString &answer)
         const TBusyCursor busy;
         result = RunYtDlp(pageAddress, TYtDlpSettings{FYtDlpFolder, FYtDlpSearchPaths, FYtDlpTimeoutMs});
     }
+    if (result.Missing) {
+        FPrompts.ShowMessage(this,
+                             YtDlpMissingMessage(FYtDlpFolder, platform::IsInstalledProgramFolder(FYtDlpFolder)));
+        answer.clear();
+        return false;
+    }
     if (!result.StartError.isEmpty()) {
         FPrompts.ShowMessage(this, QStringLiteral("yt-dlp could not be started: ") + result.StartError);
         answer.clear();

@@ -48,10 +48,20 @@ QString JoinOutputLines(const QByteArray &output)
     return joined;
 }
 
+QString YtDlpMissingMessage(const QString &programFolder, bool installedCopy)
+{
+    QString text = QStringLiteral("Could not get link to the video: yt-dlp is not installed.\n"
+                                  "On Debian and Ubuntu install it with \"sudo apt install yt-dlp\"");
+    if (!installedCopy && !programFolder.isEmpty())
+        text += QStringLiteral(", or put yt-dlp in %1").arg(programFolder);
+    return text + QLatin1Char('.');
+}
+
 TYtDlpResult RunYtDlp(const QString &pageAddress, const TYtDlpSettings &settings)
 {
     TYtDlpResult result;
     const QString tool = YtDlpToolPath(settings);
+    result.Missing = tool.isEmpty();
     if (tool.isEmpty() || pageAddress.startsWith(QLatin1Char('-')))
         return result;
 

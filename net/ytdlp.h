@@ -14,6 +14,10 @@ inline constexpr QLatin1StringView VideoMediaHost("googlevideo.com");
 bool IsGoodYtDlpAnswer(const QString &answer);
 // What the user is told when no good answer came.
 inline QString YtDlpFailureMessage() { return QStringLiteral("Could not get link to the video. Please update yt-dlp"); }
+// What the user is told when there is no yt-dlp to run at all: how to get it. The
+// program folder is named only where putting the tool there helps (not an installed
+// copy's bin folder).
+QString YtDlpMissingMessage(const QString &programFolder, bool installedCopy);
 
 struct TYtDlpSettings {
     QString ProgramFolder;   // looked at first for "yt-dlp"
@@ -26,6 +30,7 @@ struct TYtDlpResult {
     bool Ran = false;     // a process was started
     bool TimedOut = false;
     QString StartError;   // the tool exists but could not be started
+    bool Missing = false; // no yt-dlp beside the program nor on the search path
 };
 
 // The tool to run: "yt-dlp" in the program folder, else on the search path; empty if none.

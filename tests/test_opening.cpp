@@ -114,9 +114,11 @@ TEST_F(Opening, UnresolvablePageChangesNothing)
     fake.ClearCalls();
     ASSERT_FALSE(State().FOpening);
 
-    // No yt-dlp anywhere.
+    // No yt-dlp anywhere: the user is told how to get it, not to update it.
     Form().PlayItem(QStringLiteral("https://www.youtube.com/watch?v=abc"));
-    EXPECT_EQ(prompts.Messages, QStringList{"Could not get link to the video. Please update yt-dlp"});
+    EXPECT_EQ(prompts.Messages, QStringList{"Could not get link to the video: yt-dlp is not installed.\nOn Debian and "
+                                            "Ubuntu install it with \"sudo apt install yt-dlp\", or put yt-dlp in "
+                                            + noTools.path() + "."});
     EXPECT_TRUE(Loadfiles().isEmpty());
     EXPECT_TRUE(fake.CallsStartingWith("mpv_set_property").isEmpty());
     EXPECT_EQ(State().FCurrentFile, "/media/a.mkv");

@@ -98,13 +98,41 @@ TEST_F(YtDlp, NothingRunsWithoutToolOrForAnOptionLikeText)
 {
     TYtDlpResult r = RunYtDlp(QStringLiteral("https://www.youtube.com/watch?v=x"), settings);
     EXPECT_FALSE(r.Ran);
+    EXPECT_TRUE(r.Missing);
     EXPECT_EQ(r.Text, "");
 
     PlaceTool(QStringLiteral("echo https://x.googlevideo.com/"));
     r = RunYtDlp(QStringLiteral("--version"), settings);
     EXPECT_FALSE(r.Ran);
+    EXPECT_FALSE(r.Missing);
     EXPECT_EQ(r.Text, "");
     EXPECT_FALSE(QFile::exists(ArgsFile()));
+}
+
+// With no yt-dlp the user learns it is missing and how to get it; the program folder
+// is offered only where a tool put there would be found and is the user's to fill.
+TEST(YtDlpMissing, SaysHowToGetTheTool)
+{
+    struct Case {
+        QString folder;
+        bool installed;
+        bool namesFolder;
+    } const cases[] = {
+        {QStringLiteral("/home/u/cvp"), false, true},
+        {QStringLiteral("/usr/bin"), true, false},
+        {QString(), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString text = YtDlpMissingMessage(c.folder, c.installed);
+        EXPECT_TRUE(text.contains(QStringLiteral("yt-dlp is not installed")));
+        EXPECT_TRUE(text.contains(QStringLiteral("\"sudo apt install yt-dlp\"")));
+        EXPECT_FALSE(text.contains(QStringLiteral("update")));
+        EXPECT_EQ(text.contains(QStringLiteral("put yt-dlp in ")), c.namesFolder);
+        if (c.namesFolder) {
+            EXPECT_TRUE(text.contains(c.folder));
+        }
+    }
 }
 
 TEST_F(YtDlp, FoundOnTheSearchPathWhenNotBesideTheProgram)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -44,12 +45,16 @@ struct Dialogs : FormTest {
 };
 
 const char kFailure[] = "Could not get link to the video. Please update yt-dlp";
+const char kMissing[] = "Could not get link to the video: yt-dlp is not installed.\nOn Debian and Ubuntu install "
+                        "it with \"sudo apt install yt-dlp\", or put yt-dlp in %1.";
 
 } // namespace
 
 TEST_F(Dialogs, MenuItemsShowTheDialogs)
 {
     EXPECT_TRUE(Tube().isVisible());
+    // The hint says how to get the tool, not only where this program lies.
+    EXPECT_TRUE(Child<QLabel>(forms.TubeDlg.get(), "Label2")->text().contains("sudo apt install yt-dlp"));
     EXPECT_TRUE(Web().isVisible());
     EXPECT_FALSE(Child<QPushButton>(forms.WebDlg.get(), "Button1")->isDefault());
     EXPECT_FALSE(Child<QPushButton>(forms.TubeDlg.get(), "Button1")->isDefault());
@@ -89,11 +94,12 @@ TEST_F(Dialogs, TubeFailuresKeepTheDialogOpen)
         const char *answer; // nullptr: no tool
         const char *text;
         int runs;
+        QString message;
     };
     const Case cases[] = {
-        {"no tool", nullptr, "https://www.youtube.com/watch?v=abc", 0},
-        {"bad answer", "https://example.org/page\\n", "https://www.youtube.com/watch?v=abc", 1},
-        {"option-like text", "https://r2.googlevideo.com/v\\n", "--version", 0},
+        {"no tool", nullptr, "https://www.youtube.com/watch?v=abc", 0, QString::fromLatin1(kMissing).arg(noTools.path())},
+        {"bad answer", "https://example.org/page\\n", "https://www.youtube.com/watch?v=abc", 1, kFailure},
+        {"option-like text", "https://r2.googlevideo.com/v\\n", "--version", 0, kFailure},
     };
     for (const Case &c : cases) {
         prompts.Messages.clear();
@@ -103,7 +109,7 @@ TEST_F(Dialogs, TubeFailuresKeepTheDialogOpen)
         TTubeDlg &tube = Tube();
         Child<QLineEdit>(&tube, "Edit1")->setText(QString::fromLatin1(c.text));
         Child<QPushButton>(&tube, "Button1")->click();
-        EXPECT_EQ(prompts.Messages, QStringList{kFailure}) << c.name;
+        EXPECT_EQ(prompts.Messages, QStringList{c.message}) << c.name;
         EXPECT_TRUE(tube.isVisible()) << c.name;
         EXPECT_EQ(Child<QLineEdit>(&tube, "Edit1")->text(), c.text) << c.name;
         EXPECT_EQ(Runs(), c.runs) << c.name;
@@ -124,7 +130,7 @@ TEST_F(Dialogs, WebOkPlaysTheTextAndClosesEvenAfterAFailure)
     fake.ClearCalls();
     Child<QLineEdit>(&Web(), "Edit1")->setText(QStringLiteral("https://youtu.be/abc"));
     Child<QPushButton>(&web, "Button1")->click();
-    EXPECT_EQ(prompts.Messages, QStringList{kFailure});
+    EXPECT_EQ(prompts.Messages, QStringList{QString::fromLatin1(kMissing).arg(noTools.path())});
     EXPECT_FALSE(web.isVisible());
     EXPECT_TRUE(Loadfiles().isEmpty());
 }
