@@ -2,7 +2,15 @@
 // names, extensions and the save dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "platform/prompts.h"
 #include "testsupport.h"
@@ -172,6 +180,71 @@ TEST(SaveDialog, OffersTheLastNameAndAddsTheDefaultExtension)
     EXPECT_EQ(prompts.AskedRequests[0].InitialName, "");
     EXPECT_EQ(prompts.AskedRequests[1].InitialName, "/p/sheet.png");
     EXPECT_EQ(prompts.AskedRequests[2].InitialName, "/p/sheet.png");
+}
+
+TEST(SaveDialog, AsksWhenTheExtensionLeadsToAnExistingFile)
+{
+    const QSet<QString> files = {"/p/copy.MKV", "/p/copy", "/p/shot.png", "/p/.hidden.png"};
+    const auto exists = [&](const QString &p) { return files.contains(p); };
+    const struct {
+        const char *typed, *ext, *file;
+        bool ask;
+    } cases[] = {
+        {"/p/copy", ".MKV", "/p/copy.MKV", true},    // the dialog asked about "copy" only
+        {"/p/shot", ".png", "/p/shot.png", true},
+        {"/p/.hidden", ".png", "/p/.hidden.png", true},
+        {"/p/new", ".MKV", "/p/new.MKV", false},     // nothing there
+        {"/p/copy.MKV", ".MKV", "/p/copy.MKV", false}, // typed whole: the dialog asked
+        {"/p/copy.mkv", ".MKV", "/p/copy.mkv", false}, // its own extension is kept
+        {"/p/copy", "", "/p/copy", false},            // no default extension
+    };
+    for (const auto &c : cases) {
+        const TSaveTarget target = SaveTargetFor(QString::fromUtf8(c.typed), QString::fromUtf8(c.ext), exists);
+        EXPECT_EQ(target.FileName, QString::fromUtf8(c.file)) << c.typed << " " << c.ext;
+        EXPECT_EQ(target.AskToReplace, c.ask) << c.typed << " " << c.ext;
+    }
+}
+
+// The real dialog (Qt's own here, as the offscreen platform has no other) answers the
+// name as typed: were the default extension added inside it, a desktop's dialog would
+// have asked about the typed name only, and nobody about the file really replaced.
+TEST(SaveDialog, RealDialogAnswersTheNameAsTyped)
+{
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("copy.MKV"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    QStringList boxes; // any question the dialog asked itself
+    bool typed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->text();
+            box->reject();
+        } else if (auto *dlg = qobject_cast<QFileDialog *>(modal)) {
+            if (typed) { // back in the dialog after its own question: give up
+                dlg->reject();
+                return;
+            }
+            typed = true;
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("copy"));
+            // As the Save button does; queued, so that this timer is free to answer
+            // any question the dialog asks meanwhile.
+            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+        }
+    });
+    user.start(20);
+    TQtPrompts prompts;
+    const QString answer =
+        prompts.AskSaveFile(nullptr, TFileDialogRequest{QStringLiteral(".MKV Video|*.MKV"), QStringLiteral(".MKV"),
+                                                        QString(), dir.path()});
+    user.stop();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(QDir::cleanPath(answer), QDir(dir.path()).filePath("copy"));
 }
 
 } // namespace
