@@ -287,6 +287,28 @@ TEST_F(SaveAs, CopiesTheBytesUnchangedOverAnOldFile)
     EXPECT_EQ(Entries(), (QStringList{"film.mkv", "named.MKV", "old.mkv"}));
 }
 
+TEST_F(SaveAs, ItemEndingWhileTheDialogIsUpIsStillTheOneCopied)
+{
+    const QByteArray first = Pattern(200000);
+    const QString film = Write("film.mkv", first);
+    const QString next = Write("next.webm", "the next item");
+    Form().AddToPlaylist(film, true);
+    Form().AddToPlaylist(next, true);
+    Form().PlayItem(film);
+    Loaded();
+    prompts.WhileSaveDialogOpen = [&] {
+        fake.QueueFlag("eof-reached", 1); // film ends; the playlist opens next.webm
+        Deliver();
+        Loaded();
+    };
+    SaveCurrentAs(dir.filePath("copy"));
+    ASSERT_EQ(State().FCurrentFile, next);
+    EXPECT_EQ(Read(dir.filePath("copy.MKV")), first);
+    EXPECT_EQ(Entries(), (QStringList{"copy.MKV", "film.mkv", "next.webm"}));
+    ASSERT_EQ(prompts.AskedRequests.size(), 1);
+    EXPECT_EQ(prompts.AskedRequests[0].DefaultExt, ".MKV");
+}
+
 TEST_F(SaveAs, ReplacingTheFileTheExtensionLeadsToIsAskedFirst)
 {
     const QByteArray bytes = Pattern(100000);
