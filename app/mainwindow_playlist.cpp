@@ -227,10 +227,10 @@ void TForm1::BtnPlaylistClick()
 
 void TForm1::MenuItem37Click()
 {
-    const QString path = FPrompts.AskSaveFile(
-        this, {QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()});
-    if (path.isEmpty())
+    TSaveDialog dialog{QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()};
+    if (!dialog.Execute(FPrompts, this))
         return;
+    const QString path = dialog.FileName;
     const TPlaylistWriteResult written = WritePlaylistFile(path, FPlaylist->Items());
     if (!written.Message.isEmpty())
         FPrompts.ShowMessage(this, written.Message);

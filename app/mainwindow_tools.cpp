@@ -263,12 +263,13 @@ void TForm1::MenuItem3Click()
 {
     if (FCurrentFile.isEmpty() || FIsWeb)
         return;
-    SaveDialog3.Filter = SaveAsFilter(FCurrentFile);
-    SaveDialog3.DefaultExt = UpperExtension(FCurrentFile);
+    // The item may end and the next one open while the dialog and the copy run: what is
+    // copied is the item the name and extension were chosen for.
+    const QString source = FCurrentFile;
+    SaveDialog3.Filter = SaveAsFilter(source);
+    SaveDialog3.DefaultExt = UpperExtension(source);
     if (!SaveDialog3.Execute(FPrompts, this))
         return;
-    // Events run during the copy and may open the next item: keep this one's name.
-    const QString source = FCurrentFile;
     const QString target = SaveDialog3.FileName;
     TCopyResult result;
     {

@@ -45,30 +45,43 @@ int MessageBoxWidthForTitle(const QString &title, const QFont &titleFont)
     return QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtra;
 }
 
+// A short text would make the box, and with it its title, narrower than the
+// program's name; a spacer row keeps the whole name readable.
+void KeepTitleReadable(QMessageBox &box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(MessageBoxWidthForTitle(box.windowTitle(),
+                                                              QApplication::font("QMdiSubWindowTitleBar")),
+                                      0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 void TQtPrompts::ShowMessage(QWidget *parent, const QString &text, TMessageKind kind)
 {
-    const QString title = QApplication::applicationName();
-    QMessageBox box(MessageIcon(kind), title, text, QMessageBox::Ok, parent);
+    QMessageBox box(MessageIcon(kind), QApplication::applicationName(), text, QMessageBox::Ok, parent);
     // Messages carry outside text (file names, a server's reason phrase): never read as
     // markup, never a link.
     box.setTextFormat(Qt::PlainText);
-    // A short text would make the box, and with it its title, narrower than the
-    // program's name; a spacer row keeps the whole name readable.
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(MessageBoxWidthForTitle(title, QApplication::font("QMdiSubWindowTitleBar")), 0,
-                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+    KeepTitleReadable(box);
     box.exec();
+}
+
+bool TQtPrompts::AskYesNo(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText); // the question names a file
+    KeepTitleReadable(box);
+    return box.exec() == QMessageBox::Yes;
 }
 
 static void ApplyRequest(QFileDialog &dlg, const TFileDialogRequest &request)
 {
     if (!request.Filter.isEmpty())
         dlg.setNameFilter(QtFilterFromPipeFilter(request.Filter));
-    if (!request.DefaultExt.isEmpty())
-        dlg.setDefaultSuffix(request.DefaultExt.startsWith(QLatin1Char('.')) ? request.DefaultExt.mid(1) : request.DefaultExt);
     if (!request.Folder.isEmpty())
         dlg.setDirectory(request.Folder);
     if (!request.InitialName.isEmpty())
@@ -81,6 +94,8 @@ QString TQtPrompts::AskOpenFile(QWidget *parent, const TFileDialogRequest &reque
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     ApplyRequest(dlg, request);
+    if (!request.DefaultExt.isEmpty())
+        dlg.setDefaultSuffix(request.DefaultExt.startsWith(QLatin1Char('.')) ? request.DefaultExt.mid(1) : request.DefaultExt);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().first();
@@ -90,6 +105,9 @@ QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &reque
 {
     QFileDialog dlg(parent);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    // No default suffix: with a desktop's own dialog Qt would add it only after that
+    // dialog had asked about replacing the name as typed, so a file of the suffixed
+    // name would be replaced unasked. The caller adds it and asks (TSaveDialog).
     ApplyRequest(dlg, request); // keeps the platform's overwrite confirmation
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
@@ -159,7 +177,15 @@ QString TScriptedPrompts::AskOpenFile(QWidget *, const TFileDialogRequest &reque
 QString TScriptedPrompts::AskSaveFile(QWidget *, const TFileDialogRequest &request)
 {
     AskedRequests << request;
+    if (WhileSaveDialogOpen)
+        WhileSaveDialogOpen();
     return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
+}
+
+bool TScriptedPrompts::AskYesNo(QWidget *, const QString &text)
+{
+    Questions << text;
+    return !YesNoAnswers.isEmpty() && YesNoAnswers.takeFirst();
 }
 
 std::optional<TFontChoice> TScriptedPrompts::AskFont(QWidget *, const TFontChoice &initial)

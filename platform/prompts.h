@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -33,7 +34,12 @@ public:
     void ShowMessage(QWidget *parent, const QString &text) { ShowMessage(parent, text, TMessageKind::Warning); }
     // Empty text when the user cancels.
     virtual QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) = 0;
+    // The name as the user typed it: the request's default extension is not added, so
+    // the caller can ask about replacing the file that the extension makes of it (a
+    // desktop's own dialog asks only about the typed name).
     virtual QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) = 0;
+    // A question answered Yes or No; No is the default button.
+    virtual bool AskYesNo(QWidget *parent, const QString &text) = 0;
     // nullopt when the user cancels.
     virtual std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) = 0;
 };
@@ -45,6 +51,7 @@ public:
     void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
     QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
+    bool AskYesNo(QWidget *parent, const QString &text) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
 };
 
@@ -54,6 +61,11 @@ public:
     QStringList Messages;
     QStringList OpenAnswers;
     QStringList SaveAnswers;
+    // Runs while each save dialog is "open", before its answer is taken: what the
+    // program does meanwhile (an item ending, the next one opening).
+    std::function<void()> WhileSaveDialogOpen;
+    QStringList Questions;     // every yes/no question asked
+    QList<bool> YesNoAnswers;  // an empty queue answers No
     std::optional<TFontChoice> FontAnswer;
     QList<TFontChoice> AskedFonts; // the starting choice of each font dialog
     QList<TFileDialogRequest> AskedRequests;
@@ -63,6 +75,7 @@ public:
     void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
     QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
+    bool AskYesNo(QWidget *parent, const QString &text) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
 };
 

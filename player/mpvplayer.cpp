@@ -191,6 +191,10 @@ bool TMPVPlayer::Initialize()
     // and by added files; the host's menus follow them.
     for (const char *name : {"track-list", "aid", "sid"})
         MPVClient.mpv_observe_property(FMPVHandle.get(), 0, name, MPV_FORMAT_NONE);
+    // The OpenGL output draws only when libmpv asks, and it does not ask when its
+    // video output closes.
+    if (FRendererMode == rmOpenGL)
+        MPVClient.mpv_observe_property(FMPVHandle.get(), 0, "vo-configured", MPV_FORMAT_FLAG);
 
     FLastError = MPVClient.mpv_initialize(FMPVHandle.get());
     if (FLastError != 0) {
@@ -236,6 +240,7 @@ void TMPVPlayer::Uninitialize()
     FStartedLoaded = false;
     FTrackList.clear();
     FFileName.clear();
+    FVideoConfigured = false;
     FInitialized = false;
 }
 

@@ -208,6 +208,11 @@ private:
     void CreateGLOutput();
     void FreeGLOutput();
     void GLControlResize();
+    void GLControlExpose();
+    // libmpv's "vo-configured": its video output opened or closed.
+    void VideoOutputChanged(bool configured);
+    // Asks the render thread for one forced redraw, soon.
+    void RedrawGLOutput();
     friend struct TMPVPlayerGLTestAccess;
 
 
@@ -237,4 +242,7 @@ private:
     // of this panel) and the render owner. Both go before the libmpv handle.
     std::unique_ptr<QWidget> FGLControl;
     std::unique_ptr<TMPVPlayerRenderGL> FRenderGL;
+    // libmpv's video output is open (rmOpenGL only: observed there alone).
+    bool FVideoConfigured = false;
+    bool FGLRedrawQueued = false;
 };

@@ -91,6 +91,8 @@ void TMPVPlayer::HandleEvents(QObject *sender)
             } else if (name == "cache-buffering-state") {
                 if (prop->data && prop->format == MPV_FORMAT_INT64 && OnBuffering)
                     OnBuffering(sender, static_cast<qint32>(*static_cast<int64_t *>(prop->data)));
+            } else if (name == "vo-configured") {
+                VideoOutputChanged(prop->data && prop->format == MPV_FORMAT_FLAG && *static_cast<int *>(prop->data) == 1);
             } else if (name == "track-list" || name == "aid" || name == "sid") {
                 RefreshTrackList();
                 if (OnTracksChanged)

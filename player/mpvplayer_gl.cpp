@@ -50,6 +50,8 @@ void TMPVPlayerGLControl::exposeEvent(QExposeEvent *event)
 {
     QWindow::exposeEvent(event);
     StoreSize();
+    if (isExposed() && OnExpose)
+        OnExpose();
 }
 
 bool TMPVPlayerGLControl::event(QEvent *event)
@@ -209,18 +211,28 @@ void TMPVPlayerRenderThread::run()
         if (FTerminated.load())
             break;
         FPasses.fetch_add(1);
-        if (FForceRender.exchange(false)) {
-            if (RenderFrame(context))
-                FForced.fetch_add(1);
-            continue;
-        }
-        while (FReady.load() && (MPVRender.mpv_render_context_update(FRenderContext) & MPV_RENDER_UPDATE_FRAME)) {
-            RenderFrame(context);
-            MPVRender.mpv_render_context_report_swap(FRenderContext);
-        }
+        if (FForceRender.exchange(false) && RenderFrame(context))
+            FForced.fetch_add(1);
+        // Also after a forced redraw: a wake-up from libmpv's update callback may have
+        // merged into this pass, and with advanced control the work libmpv hands to this
+        // thread (a screenshot among it) runs only inside update. Without it libmpv's
+        // output thread, and the core with it, would wait for ever.
+        DrawNewFrames(context);
     }
     FReady.store(false);
     FreeRenderContext(context);
+}
+
+void TMPVPlayerRenderThread::DrawNewFrames(QOpenGLContext &context)
+{
+    while (FReady.load() && (MPVRender.mpv_render_context_update(FRenderContext) & MPV_RENDER_UPDATE_FRAME)) {
+        // A frame that cannot be drawn (no size yet, no context) is not reported as
+        // shown, and asking libmpv again at once would only spin until it gives the frame
+        // up by itself. The resize or expose that makes drawing possible wakes the loop.
+        if (!RenderFrame(context))
+            return;
+        MPVRender.mpv_render_context_report_swap(FRenderContext);
+    }
 }
 
 bool TMPVPlayerRenderThread::InitRenderContext(QOpenGLContext &context)
@@ -369,6 +381,7 @@ void TMPVPlayer::CreateGLOutput()
     // The render thread draws into the native window, so it must exist before it starts.
     control->create();
     control->OnResize = [this] { GLControlResize(); };
+    control->OnExpose = [this] { GLControlExpose(); };
 
     FRenderGL = std::make_unique<TMPVPlayerRenderGL>(FLibraryPath, control, FMPVHandle.get());
     if (!FRenderGL->WaitUntilReady(kContextWaitMs) && OnRenderFailed)
@@ -389,5 +402,39 @@ void TMPVPlayer::GLControlResize()
 {
     // A still frame is drawn again at the new size; while playing the next frame is.
     if (FRenderGL && !IsPlaying())
-        FRenderGL->Redraw(true);
+        RedrawGLOutput();
+}
+
+void TMPVPlayer::GLControlExpose()
+{
+    // What the surface showed is not kept: draw again unless a frame is on its way.
+    if (FRenderGL && (!FVideoConfigured || !IsPlaying()))
+        RedrawGLOutput();
+}
+
+void TMPVPlayer::VideoOutputChanged(bool configured)
+{
+    FVideoConfigured = configured;
+    // libmpv draws nothing when its video output closes (an item without video, the
+    // video track switched off), so the last picture would stay; a render without video
+    // draws the background.
+    if (FRenderGL && !configured)
+        RedrawGLOutput();
+}
+
+void TMPVPlayer::RedrawGLOutput()
+{
+    // A resize brings the expose of the new area right behind it: one redraw answers
+    // both, asked for once this round of window-system events is handled.
+    if (FGLRedrawQueued)
+        return;
+    FGLRedrawQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FGLRedrawQueued = false;
+            if (FRenderGL)
+                FRenderGL->Redraw(true);
+        },
+        Qt::QueuedConnection);
 }

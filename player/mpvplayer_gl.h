@@ -35,6 +35,8 @@ public:
 
     // Resize handler; runs on the user-interface thread after the new size is stored.
     std::function<void()> OnResize;
+    // Runs on the user-interface thread when the window is shown or uncovered.
+    std::function<void()> OnExpose;
 
 protected:
     bool event(QEvent *event) override;
@@ -102,6 +104,9 @@ protected:
 private:
     bool InitRenderContext(QOpenGLContext &context);
     void UpdateTargetSize();
+    // Asks libmpv for new frames (running the work it queued for this thread) and draws
+    // them; stops at the first frame that cannot be drawn.
+    void DrawNewFrames(QOpenGLContext &context);
     // True when a frame was drawn.
     bool RenderFrame(QOpenGLContext &context);
     void FreeRenderContext(QOpenGLContext &context);

@@ -32,6 +32,12 @@ struct TMPVPlayerGLTestAccess {
         return gl && gl->FThread ? gl->FThread->Counts() : TMPVPlayerRenderCounts{};
     }
     static bool HasOutput(const TMPVPlayer &p) { return p.FRenderGL || p.FGLControl; }
+    // What a resize (force) or libmpv's update callback (no force) asks of the render thread.
+    static void Redraw(TMPVPlayer &p, bool force)
+    {
+        if (p.FRenderGL)
+            p.FRenderGL->Redraw(force);
+    }
     static bool ThreadRunning(const TMPVPlayer &p)
     {
         const TMPVPlayerRenderGL *gl = p.FRenderGL.get();

@@ -52,7 +52,8 @@ TEST_F(PlayerGLReal, ResizeRedrawsOnceWhilePausedAndForcesNothingWhilePlaying)
     EXPECT_EQ(host.Counts().Passes, still.Passes);
 
     host.window->resize(480, 340);
-    ASSERT_TRUE(WaitFor([&] { return host.Counts().Renders > still.Renders; }, 10000));
+    // A forced redraw counts once its swap is done, which on a busy X server can take a while.
+    ASSERT_TRUE(WaitFor([&] { return host.Counts().Forced > still.Forced; }, 10000));
     const TMPVPlayerRenderCounts afterResize = host.Quiet();
     EXPECT_EQ(afterResize.Forced, still.Forced + 1);
     // libmpv answers the first frame at a new size with at most one redraw of its own.
@@ -66,6 +67,38 @@ TEST_F(PlayerGLReal, ResizeRedrawsOnceWhilePausedAndForcesNothingWhilePlaying)
     const int renders = host.Counts().Renders;
     EXPECT_TRUE(WaitFor([&] { return host.Counts().Renders >= renders + 5; }, 10000));
     EXPECT_EQ(host.Counts().Forced, forced);
+}
+
+// libmpv draws nothing when its video output closes or when the window is uncovered: the
+// surface is drawn again by force, with the background when there is no video.
+TEST_F(PlayerGLReal, PictureGoesWithTheVideoAndComesBackAfterAnExposeWhilePaused)
+{
+    const QString audio = Fixture(QStringLiteral("audio.flac"));
+    if (audio.isEmpty())
+        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+    GLHost host{QString()};
+    const auto picture = [&] { return ColourfulPercent(host.Grab()); };
+
+    // The next item has no video: its output closes, and the picture must go.
+    host.mpv->OpenMedia(clip, 0);
+    ASSERT_TRUE(WaitFor([&] { return picture() > 30; }, 20000)) << "no picture: " << picture() << "%";
+    host.mpv->OpenMedia(audio, 0);
+    EXPECT_TRUE(WaitFor([&] { return picture() == 0; }, 10000)) << "the last picture stayed: " << picture() << "%";
+
+    // Hidden and shown again while paused: the window system kept nothing of the picture.
+    host.mpv->OpenMedia(clip, 0);
+    ASSERT_TRUE(WaitFor([&] { return picture() > 30; }, 20000)) << "no picture: " << picture() << "%";
+    // The sound-only item may have ended and paused already.
+    if (!host.mpv->IsPaused())
+        host.mpv->TogglePause();
+    ASSERT_TRUE(host.mpv->IsPaused());
+    host.Quiet();
+    host.window->hide();
+    ASSERT_TRUE(WaitFor([&] { return !host.window->windowHandle()->isExposed(); }));
+    host.window->show();
+    ASSERT_TRUE(WaitFor([&] { return host.window->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(WaitFor([&] { return picture() > 30; }, 10000))
+        << "the paused picture did not come back: " << picture() << "%";
 }
 
 TEST_F(PlayerGLReal, UninitializeWhileFramesAreDrawnRepeatedly)

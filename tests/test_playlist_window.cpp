@@ -363,6 +363,36 @@ TEST_F(PlaylistWindow, MovedRowsChangeThePlayOrderAndTheSavedFile)
     EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/b.mkv\r\n/v/c.mkv\r\n/v/a.mkv\r\n"));
 }
 
+// The dialog answers the name as typed: ".cvl" is added here, and a list it would
+// replace is asked about first.
+TEST_F(PlaylistWindow, SavedListGetsItsExtensionAndReplacesOnlyWhenAllowed)
+{
+    DropOnGrid({"/v/a.mkv"});
+    const QString path = tmp.filePath("list.cvl");
+    prompts.SaveAnswers << tmp.filePath("list");
+    Action("MenuItem37")->trigger();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/a.mkv\r\n"));
+    f.close();
+    EXPECT_TRUE(prompts.Questions.isEmpty());
+
+    DropOnGrid({"/v/b.mkv"});
+    prompts.SaveAnswers << tmp.filePath("list"); // No
+    Action("MenuItem37")->trigger();
+    EXPECT_EQ(prompts.Questions, QStringList{"list.cvl already exists.\nDo you want to replace it?"});
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/a.mkv\r\n"));
+    f.close();
+
+    prompts.SaveAnswers << tmp.filePath("list");
+    prompts.YesNoAnswers << true;
+    Action("MenuItem37")->trigger();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/a.mkv\r\n/v/b.mkv\r\n"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"list.cvl"});
+}
+
 TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
 {
     const QString path = tmp.filePath("list.cvl");

@@ -1,15 +1,22 @@
-// File details of the fixtures through the main window with the real libmpv
-// ("vo=null", "ao=null").
+// File details of the fixtures and screenshots through the main window with the real
+// libmpv ("vo=null", "ao=null").
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
 
 #include "app/appforms.h"
+#include "app/mainwindow.h"
 #include "formtest.h"
+#include "dialogs/configdlg.h"
 #include "dialogs/infodlg.h"
 #include "platform/prompts.h"
+#include "player/mpvplayer.h"
 #include "testsupport.h"
+#include "tools/screenshot.h"
 
 namespace {
 
@@ -64,6 +71,28 @@ TEST_F(ToolsReal, DetailsOfEachKindOfItem)
     EXPECT_EQ(still[0], ""); // a still picture has no resolution here
     EXPECT_EQ(still[4], "png");
     EXPECT_EQ(still[5], ""); // the audio codec of the earlier item is gone
+}
+
+// A format this program cannot decode is still a good screenshot: it is kept, and no
+// failure is reported.
+TEST_F(ToolsReal, AskedWebPScreenshotIsKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.webp"));
+    forms.ConfigDlg->SetRadioGroup1ItemIndex(slAlwaysAsk);
+    Play("clip.mkv");
+    TMPVPlayer &mpv = *forms.Form1->Player();
+    ASSERT_TRUE(WaitFor([&] { return mpv.GetPositionMs() > 200; }, 10000)); // a frame is out
+    prompts.SaveAnswers = {dir.filePath(QStringLiteral("shot.webp"))};
+    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem47"))->trigger();
+
+    EXPECT_EQ(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->currentMessage(), "");
+    QFile shot(path);
+    ASSERT_TRUE(shot.open(QIODevice::ReadOnly)) << "the screenshot was removed";
+    const QByteArray head = shot.read(12);
+    EXPECT_TRUE(head.startsWith("RIFF") && head.endsWith("WEBP")) << head.toHex().toStdString();
+    EXPECT_EQ(PictureFileState(path), TPictureState::Whole);
+    EXPECT_EQ(forms.Form1->State().FLastScreenshot, path);
 }
 
 } // namespace

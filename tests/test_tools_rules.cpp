@@ -2,7 +2,17 @@
 // names, extensions and the save dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "platform/prompts.h"
 #include "testsupport.h"
@@ -172,6 +182,164 @@ TEST(SaveDialog, OffersTheLastNameAndAddsTheDefaultExtension)
     EXPECT_EQ(prompts.AskedRequests[0].InitialName, "");
     EXPECT_EQ(prompts.AskedRequests[1].InitialName, "/p/sheet.png");
     EXPECT_EQ(prompts.AskedRequests[2].InitialName, "/p/sheet.png");
+}
+
+TEST(SaveDialog, AsksWhenTheExtensionLeadsToAnExistingFile)
+{
+    const QSet<QString> files = {"/p/copy.MKV", "/p/copy", "/p/shot.png", "/p/.hidden.png"};
+    const auto exists = [&](const QString &p) { return files.contains(p); };
+    const struct {
+        const char *typed, *ext, *file;
+        bool ask;
+    } cases[] = {
+        {"/p/copy", ".MKV", "/p/copy.MKV", true},    // the dialog asked about "copy" only
+        {"/p/shot", ".png", "/p/shot.png", true},
+        {"/p/.hidden", ".png", "/p/.hidden.png", true},
+        {"/p/new", ".MKV", "/p/new.MKV", false},     // nothing there
+        {"/p/copy.MKV", ".MKV", "/p/copy.MKV", false}, // typed whole: the dialog asked
+        {"/p/copy.mkv", ".MKV", "/p/copy.mkv", false}, // its own extension is kept
+        {"/p/copy", "", "/p/copy", false},            // no default extension
+    };
+    for (const auto &c : cases) {
+        const TSaveTarget target = SaveTargetFor(QString::fromUtf8(c.typed), QString::fromUtf8(c.ext), exists);
+        EXPECT_EQ(target.FileName, QString::fromUtf8(c.file)) << c.typed << " " << c.ext;
+        EXPECT_EQ(target.AskToReplace, c.ask) << c.typed << " " << c.ext;
+    }
+}
+
+// The real dialog (Qt's own here, as the offscreen platform has no other) answers the
+// name as typed: were the default extension added inside it, a desktop's dialog would
+// have asked about the typed name only, and nobody about the file really replaced.
+TEST(SaveDialog, RealDialogAnswersTheNameAsTyped)
+{
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("copy.MKV"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    QStringList boxes; // any question the dialog asked itself
+    bool typed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->text();
+            box->reject();
+        } else if (auto *dlg = qobject_cast<QFileDialog *>(modal)) {
+            if (typed) { // back in the dialog after its own question: give up
+                dlg->reject();
+                return;
+            }
+            typed = true;
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("copy"));
+            // As the Save button does; queued, so that this timer is free to answer
+            // any question the dialog asks meanwhile.
+            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+        }
+    });
+    user.start(20);
+    TQtPrompts prompts;
+    const QString answer =
+        prompts.AskSaveFile(nullptr, TFileDialogRequest{QStringLiteral(".MKV Video|*.MKV"), QStringLiteral(".MKV"),
+                                                        QString(), dir.path()});
+    user.stop();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(QDir::cleanPath(answer), QDir(dir.path()).filePath("copy"));
+}
+
+// A picture file of the given format made by Qt's encoder.
+QByteArray Encoded(const char *format)
+{
+    QImage image(16, 9, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes;
+}
+
+// Only the header and end chunks of a 16-bit 8K PNG: too big for Qt to decode, and
+// nothing to decode here; the checker looks at neither CRCs nor pixel data.
+QByteArray BigSixteenBitPngShell()
+{
+    QByteArray b("\x89PNG\r\n\x1a\n", 8);
+    b += QByteArray("\0\0\0\x0dIHDR", 8);
+    b += QByteArray("\0\0\x1e\0" "\0\0\x10\xe0", 8); // 7680 x 4320
+    b += QByteArray("\x10\x02\0\0\0", 5);             // 16 bits, RGB
+    b += QByteArray(4, '\0');                               // CRC
+    b += QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return b;
+}
+
+// A RIFF WebP container whose header gives its length; only the first `kept` bytes.
+QByteArray WebP(int kept = -1)
+{
+    const QByteArray payload(40, '\x5a');
+    QByteArray chunk = QByteArray("VP8L", 4);
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((v >> (8 * i)) & 0xff);
+        return b;
+    };
+    chunk += le32(payload.size()) + payload;
+    QByteArray riff = QByteArray("RIFF", 4) + le32(4 + chunk.size()) + QByteArray("WEBP", 4) + chunk;
+    return kept < 0 ? riff : riff.left(kept);
+}
+
+TEST(Screenshot, CompletenessIsJudgedWithoutDecoding)
+{
+    const QByteArray png = Encoded("PNG");
+    const QByteArray jpeg = Encoded("JPEG");
+    const struct {
+        const char *what, *name;
+        QByteArray bytes;
+        TPictureState state;
+    } cases[] = {
+        {"complete PNG", "a.png", png, TPictureState::Whole},
+        {"cut-off PNG", "a.png", png.left(png.size() / 2), TPictureState::CutOff},
+        {"PNG without its last byte", "a.png", png.chopped(1), TPictureState::CutOff},
+        {"16-bit 8K PNG", "a.png", BigSixteenBitPngShell(), TPictureState::Whole},
+        {"PNG signature only", "a.png", png.left(8), TPictureState::CutOff},
+        {"not PNG under a .png name", "a.png", QByteArray("hello, world, this is text"), TPictureState::CutOff},
+        {"complete JPEG", "a.jpg", jpeg, TPictureState::Whole},
+        {"cut-off JPEG", "a.jpeg", jpeg.left(jpeg.size() - 10), TPictureState::CutOff},
+        {"WebP", "a.webp", WebP(), TPictureState::Whole},
+        {"cut-off WebP", "a.webp", WebP(30), TPictureState::CutOff},
+        {"PNG under an unknown name", "a.pic", png, TPictureState::Whole},
+        {"unknown format", "a.jxl", QByteArray("\xff\x0a\x01\x02\x03", 5), TPictureState::Unchecked},
+        {"empty PNG", "a.png", QByteArray(), TPictureState::CutOff},
+        {"empty, unknown format", "a.jxl", QByteArray(), TPictureState::CutOff},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        const auto writer = [&](const QString &target) {
+            QFile f(target);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+            return 0;
+        };
+        const TScreenshotWrite write = WriteScreenshotSafely(path, writer);
+        const bool cut = c.state == TPictureState::CutOff;
+        EXPECT_EQ(QFile::exists(path), !cut) << c.what;
+        EXPECT_EQ(write.Result < 0, cut) << c.what;
+        EXPECT_EQ(write.Problem.isEmpty(), !cut) << c.what << ": " << write.Problem.toStdString();
+        writer(path);
+        EXPECT_EQ(PictureFileState(path), c.state) << c.what;
+
+        // Over an old file: a cut-off picture leaves the old one, a whole one replaces it.
+        const TScreenshotWrite over = WriteScreenshotSafely(path, [&](const QString &target) {
+            EXPECT_NE(target, path) << c.what;
+            return writer(target);
+        });
+        EXPECT_EQ(over.Result < 0, cut) << c.what;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromLatin1(c.name)})
+            << c.what;
+    }
 }
 
 } // namespace

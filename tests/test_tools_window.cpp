@@ -173,6 +173,33 @@ TEST_F(ToolsWindow, AskedScreenshotCancelledChangesNothing)
     EXPECT_EQ(prompts.AskedRequests[1].DefaultExt, ".png");
 }
 
+TEST_F(ToolsWindow, AskedScreenshotOntoAnExistingFileAsksFirst)
+{
+    QTemporaryDir shots;
+    const QString existing = shots.filePath("mine.png");
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    SetLocation(1);
+    fake.ClearCalls();
+
+    // "mine" names no file, so the dialog asked nothing; ".png" makes it mine.png.
+    prompts.SaveAnswers = {shots.filePath("mine")}; // No, then the dialog is cancelled
+    Action("MenuItem47")->trigger();
+    EXPECT_EQ(prompts.Questions, QStringList{"mine.png already exists.\nDo you want to replace it?"});
+    EXPECT_TRUE(Screenshots().isEmpty());
+    EXPECT_TRUE(State().FLastScreenshot.isEmpty());
+    ASSERT_EQ(prompts.AskedRequests.size(), 2);
+    EXPECT_EQ(prompts.AskedRequests[1].InitialName, existing);
+
+    prompts.SaveAnswers = {shots.filePath("mine")};
+    prompts.YesNoAnswers = {true};
+    Action("MenuItem47")->trigger();
+    EXPECT_EQ(Screenshots().size(), 1); // into a file beside it, which then replaces it
+    EXPECT_EQ(State().FLastScreenshot, existing);
+}
+
 TEST_F(ToolsWindow, FailedScreenshotIsNamedInTheStatusBar)
 {
     // Nothing opened yet: the bare name is made absolute and the reason shown.
@@ -258,6 +285,52 @@ TEST_F(SaveAs, CopiesTheBytesUnchangedOverAnOldFile)
     SaveCurrentAs(dir.filePath("named")); // the default extension is added
     EXPECT_EQ(Read(dir.filePath("named.MKV")), bytes);
     EXPECT_EQ(Entries(), (QStringList{"film.mkv", "named.MKV", "old.mkv"}));
+}
+
+TEST_F(SaveAs, ItemEndingWhileTheDialogIsUpIsStillTheOneCopied)
+{
+    const QByteArray first = Pattern(200000);
+    const QString film = Write("film.mkv", first);
+    const QString next = Write("next.webm", "the next item");
+    Form().AddToPlaylist(film, true);
+    Form().AddToPlaylist(next, true);
+    Form().PlayItem(film);
+    Loaded();
+    prompts.WhileSaveDialogOpen = [&] {
+        fake.QueueFlag("eof-reached", 1); // film ends; the playlist opens next.webm
+        Deliver();
+        Loaded();
+    };
+    SaveCurrentAs(dir.filePath("copy"));
+    ASSERT_EQ(State().FCurrentFile, next);
+    EXPECT_EQ(Read(dir.filePath("copy.MKV")), first);
+    EXPECT_EQ(Entries(), (QStringList{"copy.MKV", "film.mkv", "next.webm"}));
+    ASSERT_EQ(prompts.AskedRequests.size(), 1);
+    EXPECT_EQ(prompts.AskedRequests[0].DefaultExt, ".MKV");
+}
+
+TEST_F(SaveAs, ReplacingTheFileTheExtensionLeadsToIsAskedFirst)
+{
+    const QByteArray bytes = Pattern(100000);
+    Form().PlayItem(Write("film.mkv", bytes));
+    const QString existing = Write("copy.MKV", "keep me");
+
+    // The dialog asked nothing about "copy", which names no file.
+    SaveCurrentAs(dir.filePath("copy")); // No, then the dialog is cancelled
+    EXPECT_EQ(prompts.Questions, QStringList{"copy.MKV already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(Read(existing), "keep me");
+    ASSERT_EQ(prompts.AskedRequests.size(), 2); // back to the dialog, offering the file asked about
+    EXPECT_EQ(prompts.AskedRequests[1].InitialName, existing);
+
+    prompts.YesNoAnswers = {true};
+    SaveCurrentAs(dir.filePath("copy"));
+    EXPECT_EQ(Read(existing), bytes);
+
+    // A name typed whole was asked about by the dialog itself: no second question.
+    prompts.Questions.clear();
+    SaveCurrentAs(existing);
+    EXPECT_TRUE(prompts.Questions.isEmpty());
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
 }
 
 TEST_F(SaveAs, NothingToSaveAsksNothing)

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 #include <QRandomGenerator>
 
 #include <filesystem>
@@ -40,15 +38,51 @@ QString ReserveFileBeside(const QFileInfo &target)
     return {};
 }
 
-// Whether the file reads back as a whole picture: a cut-off one fails to decode.
-bool IsWholePicture(const QString &path)
+quint32 Read32(const QByteArray &bytes, int at, bool bigEndian)
 {
-    QImageReader reader(path);
-    QImage image;
-    return reader.read(&image) && !image.isNull();
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<quint8>(bytes[at + (bigEndian ? i : 3 - i)]);
+    return value;
 }
 
 } // namespace
+
+TPictureState PictureFileState(const QString &path)
+{
+    static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    static const QByteArray pngHeader("\0\0\0\x0dIHDR", 8);
+    static const QByteArray pngEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    static const QByteArray jpeg("\xff\xd8\xff", 3);
+    static const QByteArray jpegEnd("\xff\xd9", 2);
+    static const QByteArray riff("RIFF", 4);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TPictureState::Unchecked;
+    const qint64 size = file.size();
+    if (size <= 0)
+        return TPictureState::CutOff;
+    const QByteArray head = file.read(24);
+    QByteArray tail;
+    if (file.seek(qMax<qint64>(0, size - pngEnd.size())))
+        tail = file.read(pngEnd.size());
+    const QString ext = QFileInfo(path).suffix().toLower();
+
+    if (head.startsWith(png) || ext == QLatin1String("png"))
+        return head.startsWith(png) && head.mid(8).startsWith(pngHeader) && head.size() >= 24 &&
+                       Read32(head, 16, true) > 0 && Read32(head, 20, true) > 0 && size >= 8 + 25 + 12 &&
+                       tail.endsWith(pngEnd)
+                   ? TPictureState::Whole
+                   : TPictureState::CutOff;
+    if (head.startsWith(jpeg) || ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return head.startsWith(jpeg) && size >= 4 && tail.endsWith(jpegEnd) ? TPictureState::Whole
+                                                                             : TPictureState::CutOff;
+    const bool webp = head.startsWith(riff) && head.size() >= 12 && head.mid(8, 4) == "WEBP";
+    if (webp || ext == QLatin1String("webp"))
+        return webp && size >= 8 + qint64(Read32(head, 4, false)) ? TPictureState::Whole : TPictureState::CutOff;
+    return TPictureState::Unchecked;
+}
 
 TScreenshotWrite WriteScreenshotSafely(const QString &path, const std::function<int(const QString &)> &writer)
 {
@@ -61,7 +95,8 @@ TScreenshotWrite WriteScreenshotSafely(const QString &path, const std::function<
     const QString written = replaces ? temporary : path;
     TScreenshotWrite write{writer(written), {}};
     // A writer that reports success without a file (no picture to take) is believed.
-    if (write.Result >= 0 && (replaces || QFileInfo::exists(written)) && !IsWholePicture(written)) {
+    if (write.Result >= 0 && (replaces || QFileInfo::exists(written)) &&
+        PictureFileState(written) == TPictureState::CutOff) {
         write.Result = MPV_ERROR_GENERIC;
         write.Problem = QStringLiteral("the picture could not be written in full (is the disk full?)");
     }

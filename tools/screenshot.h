@@ -29,11 +29,20 @@ QString ScreenshotFileName(const QDateTime &when);
 QString ScreenshotPath(const TScreenshotPlace &place, const QDateTime &when, const QString &currentFolder,
                        const std::function<bool(const QString &)> &exists);
 
+// How whole a picture file looks from its first and last bytes, without decoding it:
+// a picture too big for this program's decoders, or in a format it cannot decode, can
+// still be whole. PNG: the signature, its header chunk and the end chunk last; JPEG:
+// start and end markers; WebP: at least the length its RIFF header gives. Other
+// formats cannot be checked. An empty file, or one with the extension of a checked
+// format but not its signature, is cut off.
+enum class TPictureState { Whole, CutOff, Unchecked };
+TPictureState PictureFileState(const QString &path);
+
 // Has writer (libmpv, which writes the file itself) make the picture at path so that a
 // failed write never leaves a cut-off file: a file already there is replaced only by a
 // complete new one, through a temporary file beside it with the same extension, and a
-// new file that cannot be read back whole is removed. libmpv reports success even when
-// the disk filled up part way, so what it wrote is read back.
+// new file that PictureFileState finds cut off is removed. libmpv reports success even
+// when the disk filled up part way, so what it wrote is looked at.
 struct TScreenshotWrite {
     int Result = 0;  // writer's result, or negative when the picture is not whole
     QString Problem; // set when the picture was written but is not whole

@@ -564,7 +564,9 @@ FAKE_EXPORT int mpv_get_wakeup_pipe(mpv_handle *) { return -1; }
 
 // ---- libmpv render API ------------------------------------------------------------
 // One render context at a time. Frames are "ready" when a test says so; a test can
-// hold the render thread inside a render to line up update callbacks behind it.
+// hold the render thread inside a render to line up update callbacks behind it. As in
+// libmpv, update reports a ready frame until a render takes it, and work the core hands
+// to the render thread (a screenshot, say) runs only inside update.
 namespace {
 struct FakeRender {
     std::mutex mutex;
@@ -572,6 +574,9 @@ struct FakeRender {
     mpv_render_update_fn callback = nullptr;
     void *callbackCtx = nullptr;
     int ready = 0;
+    int work = 0; // queued for the next update
+    int updates = 0;
+    int swaps = 0;
     bool hold = false;
     bool inRender = false;
     int renders = 0;
@@ -632,6 +637,38 @@ FAKE_EXPORT void fake_render_frames(int frames, int callbacks)
             cb(ctx);
     }).join();
 }
+// Queues one piece of work for the render thread's next update and calls the update
+// callback once from another thread, as libmpv's core does for a screenshot.
+FAKE_EXPORT void fake_render_queue_work()
+{
+    mpv_render_update_fn cb;
+    void *ctx;
+    {
+        std::lock_guard lock(g_render.mutex);
+        ++g_render.work;
+        cb = g_render.callback;
+        ctx = g_render.callbackCtx;
+    }
+    std::thread([cb, ctx] {
+        if (cb)
+            cb(ctx);
+    }).join();
+}
+FAKE_EXPORT int fake_render_work_pending()
+{
+    std::lock_guard lock(g_render.mutex);
+    return g_render.work;
+}
+FAKE_EXPORT int fake_render_updates()
+{
+    std::lock_guard lock(g_render.mutex);
+    return g_render.updates;
+}
+FAKE_EXPORT int fake_render_swaps()
+{
+    std::lock_guard lock(g_render.mutex);
+    return g_render.swaps;
+}
 FAKE_EXPORT int fake_render_count()
 {
     std::lock_guard lock(g_render.mutex);
@@ -658,6 +695,9 @@ FAKE_EXPORT int mpv_render_context_create(mpv_render_context **res, mpv_handle *
         return MPV_ERROR_UNSUPPORTED;
     g_render.creator = std::this_thread::get_id();
     g_render.ready = 0;
+    g_render.work = 0;
+    g_render.updates = 0;
+    g_render.swaps = 0;
     g_render.renders = 0;
     *res = reinterpret_cast<mpv_render_context *>(&g_renderToken);
     return 0;
@@ -674,16 +714,18 @@ FAKE_EXPORT void mpv_render_context_set_update_callback(mpv_render_context *, mp
 FAKE_EXPORT uint64_t mpv_render_context_update(mpv_render_context *)
 {
     std::lock_guard lock(g_render.mutex);
-    if (g_render.ready <= 0)
-        return 0;
-    --g_render.ready;
-    return MPV_RENDER_UPDATE_FRAME;
+    ++g_render.updates;
+    g_render.work = 0;
+    return g_render.ready > 0 ? MPV_RENDER_UPDATE_FRAME : 0;
 }
 FAKE_EXPORT int mpv_render_context_render(mpv_render_context *, mpv_render_param *params)
 {
     const auto *fbo = static_cast<mpv_opengl_fbo *>(RenderParam(params, MPV_RENDER_PARAM_OPENGL_FBO));
     const int *flip = static_cast<const int *>(RenderParam(params, MPV_RENDER_PARAM_FLIP_Y));
     std::unique_lock lock(g_render.mutex);
+    // The render takes the ready frame, if there is one; without one it draws the last again.
+    if (g_render.ready > 0)
+        --g_render.ready;
     g_render.inRender = true;
     g_render.cond.notify_all();
     g_render.cond.wait(lock, [] { return !g_render.hold; });
@@ -693,7 +735,11 @@ FAKE_EXPORT int mpv_render_context_render(mpv_render_context *, mpv_render_param
         Record("mpv_render_context_render(bad target)");
     return 0;
 }
-FAKE_EXPORT void mpv_render_context_report_swap(mpv_render_context *) {}
+FAKE_EXPORT void mpv_render_context_report_swap(mpv_render_context *)
+{
+    std::lock_guard lock(g_render.mutex);
+    ++g_render.swaps;
+}
 FAKE_EXPORT void mpv_render_context_free(mpv_render_context *ctx)
 {
     if (!ctx)

@@ -111,6 +111,73 @@ class Screenshots(unittest.TestCase):
                  for n in files if n.endswith(".png")]
         self.assertEqual(found, [])
 
+    def test_desktop_dialog_name_without_extension_asks_before_replacing(self):
+        """The GTK dialog asks about replacing the name as typed, "mine", which is no file;
+        ".png" comes after it, so the program asks about mine.png itself."""
+        _, clip = self.media_folder()
+        old = b"an older picture"
+        with Player(clip, config=config(1), env={"QT_QPA_PLATFORMTHEME": "gtk3"}) as p:
+            existing = os.path.join(p.dir, "mine.png")  # the dialog starts in the home folder
+            with open(existing, "wb") as f:
+                f.write(old)
+            p.wait_title("clip.mkv - " + TITLE)
+            wait_until(lambda: video_drawn(p), 20, what="the clip drawn")
+
+            def windows():
+                return set(xdotool("search", "--onlyvisible", "--pid", p.proc.pid, check=False).split())
+
+            def found(before, named):
+                for w in windows() - before:
+                    if (xdotool("getwindowname", w, check=False) == TITLE) == named:
+                        return w
+                return None
+
+            def new_window(before, named, what):
+                w = wait_until(lambda: found(before, named), 20, what=what)
+                xdotool("windowactivate", "--sync", w, check=False)
+                time.sleep(0.5)
+                return w
+
+            def save_as_mine():
+                before = windows()
+                p.key("s")
+                new_window(before, False, "the desktop's save dialog")
+                xdotool("type", "--delay", "20", "mine")
+                # GTK enables Save a moment after the typing; a Return before that is lost.
+                for _ in range(5):
+                    time.sleep(1.0)
+                    xdotool("key", "Return")
+                    try:
+                        question = wait_until(lambda: found(before, True), 4)
+                    except AssertionError:
+                        continue
+                    xdotool("windowactivate", "--sync", question, check=False)
+                    time.sleep(0.5)
+                    return question
+                raise AssertionError("no question about mine.png; it now holds %r" % open(existing, "rb").read()[:8])
+
+            before = windows()
+            question = save_as_mine()
+            xdotool("key", "Escape")  # No: back to the dialog, which is then cancelled
+            wait_until(lambda: question not in windows(), 10, what="the question to close")
+            new_window(before, False, "the save dialog again")
+            # GTK's dialog can take a second Escape (it maps a new window on the first).
+            for _ in range(5):
+                dialog = found(before, False)
+                if not dialog:
+                    break
+                xdotool("windowactivate", "--sync", dialog, check=False)
+                xdotool("key", "Escape")
+                time.sleep(1.0)
+            self.assertIsNone(found(before, False), "the save dialog stays open")
+            with open(existing, "rb") as f:
+                self.assertEqual(f.read(), old)
+
+            save_as_mine()
+            xdotool("key", "alt+y")
+            wait_until(lambda: png_size(existing) == (320, 240), 20, what="mine.png replaced")
+        self.assertEqual(shots_in(p.dir), ["mine.png"])
+
 
 if __name__ == "__main__":
     unittest.main()
