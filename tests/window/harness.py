@@ -51,6 +51,18 @@ def run_folder(prefix):
     return folder
 
 
+def png_size(path):
+    """(width, height) of a complete PNG file, else None."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if not data.startswith(b"\x89PNG\r\n\x1a\n") or not data.rstrip(b"\0").endswith(b"IEND\xaeB`\x82"):
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
 def screen_size():
     w, h = xdotool("getdisplaygeometry").split()
     return int(w), int(h)

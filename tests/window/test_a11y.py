@@ -17,6 +17,7 @@ import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(__file__))
+from a11ytree import app_of, walk  # noqa: E402
 from harness import Player, fixture, run_folder, wait_until, xdotool  # noqa: E402
 from longclip import long_clip  # noqa: E402
 
@@ -43,27 +44,6 @@ def pump():
     ctx = GLib.MainContext.default()
     while ctx.iteration(False):
         pass
-
-
-def app_of(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except GLib.Error:
-            pass
-    return None
-
-
-def walk(node, depth=0):
-    """Every accessible below node (menus included, whether open or not)."""
-    if node is None or depth > 12:
-        return
-    yield node
-    for i in range(node.childCount):
-        yield from walk(node.getChildAtIndex(i), depth + 1)
 
 
 def showing(node):

@@ -25,6 +25,13 @@ class Resume(unittest.TestCase):
         self.panel_top = h - STATUS - PANEL
         return p
 
+    def state(self, p):
+        try:
+            with open(os.path.join(p.dir, "state.json"), encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
     def track_row(self, p):
         _, _, rows = p.grab()
         return [sum(px) < 3 * 230 for px in rows[self.panel_top + 18]]
@@ -118,6 +125,8 @@ class Resume(unittest.TestCase):
 
     def test_recent_list_survives_a_restart(self):
         p = self.start(fixture("clip2.mkv"), title="clip2.mkv")
+        # An item joins Recent once it has loaded.
+        wait_until(lambda: fixture("clip2.mkv") in self.state(p).get("recent", []), 30, what="clip2 in Recent")
         p.close()
         p.wait_exit()
         q = self.start(folder=p.dir)

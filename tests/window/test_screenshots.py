@@ -3,12 +3,11 @@ mode puts them, their size and names, and a cancelled prompt."""
 import os
 import re
 import shutil
-import struct
 import tempfile
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, wait_until, xdotool
+from harness import Player, TITLE, fixture, png_size, wait_until, xdotool
 
 NAME = re.compile(r"^CVP_\d{4}-\d\d-\d\d \d\d-\d\d-\d\d( \((\d+)\))?\.png$")
 
@@ -16,18 +15,6 @@ NAME = re.compile(r"^CVP_\d{4}-\d\d-\d\d \d\d-\d\d-\d\d( \((\d+)\))?\.png$")
 def video_drawn(p):
     w, h, rows = p.grab()
     return sum(rows[(h - 108) // 2][w // 2]) > 60
-
-
-def png_size(path):
-    """(width, height) of a complete PNG file, else None."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError:
-        return None
-    if not data.startswith(b"\x89PNG\r\n\x1a\n") or not data.rstrip(b"\0").endswith(b"IEND\xaeB`\x82"):
-        return None
-    return struct.unpack(">II", data[16:24])
 
 
 def shots_in(folder):

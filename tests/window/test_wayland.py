@@ -24,7 +24,8 @@ import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import Player, TITLE, fixture, run_folder, wait_until  # noqa: E402
+from a11ytree import app_of, walk  # noqa: E402
+from harness import Player, TITLE, fixture, png_size, run_folder, wait_until  # noqa: E402
 from longclip import long_clip  # noqa: E402
 
 SCREEN = (1024, 640)
@@ -120,39 +121,7 @@ def colourful_share(shot):
     return 100 * sum(max(p) - min(p) > 80 and max(p) > 120 for p in samples) // len(samples)
 
 
-def png_size(path):
-    """(width, height) of a complete PNG file, else None."""
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-    except OSError:
-        return None
-    if not data.startswith(b"\x89PNG\r\n\x1a\n") or not data.rstrip(b"\0").endswith(b"IEND\xaeB`\x82"):
-        return None
-    return struct.unpack(">II", data[16:24])
-
-
 # --- the accessible tree ---------------------------------------------------------------
-
-def app_of(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except GLib.Error:
-            pass
-    return None
-
-
-def walk(node, depth=0):
-    if node is None or depth > 12:
-        return
-    yield node
-    for i in range(node.childCount):
-        yield from walk(node.getChildAtIndex(i), depth + 1)
-
 
 def find(app, name, role):
     for node in walk(app):
