@@ -68,6 +68,13 @@ def screen_size():
     return int(w), int(h)
 
 
+def park_pointer():
+    """Moves the pointer to the screen's corner, off every window, so that no button the
+    last test left it over shows its hover look in a picture compared later."""
+    w, h = screen_size()
+    xdotool("mousemove", w - 1, h - 1)
+
+
 class Player:
     def __init__(self, *args, config=None, files=None, folder=None, stdin_closed=False, env=None, installed=None):
         """installed: the path of an installed binary, run where it is, as users run it:

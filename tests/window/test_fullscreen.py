@@ -4,7 +4,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, screen_size, wait_until, xdotool
+from harness import Player, TITLE, fixture, park_pointer, screen_size, wait_until, xdotool
 from longclip import long_clip
 
 
@@ -15,6 +15,7 @@ def wm_state(p):
 
 class Fullscreen(unittest.TestCase):
     def test_f_covers_the_screen_and_escape_restores_the_window_exactly(self):
+        park_pointer()
         with Player() as p:
             p.window()
             time.sleep(0.5)

@@ -7,7 +7,7 @@ the video output draws over other windows under Xvfb's software OpenGL.)"""
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, wait_until, xdotool
+from harness import Player, TITLE, fixture, park_pointer, wait_until, xdotool
 
 PANEL = 87
 STATUS = 21
@@ -24,6 +24,7 @@ class SeekPreview(unittest.TestCase):
         return None
 
     def test_resting_on_the_bar_opens_the_preview_and_leaves_the_item_alone(self):
+        park_pointer()
         p = Player(fixture("colours.mkv"))
         self.addCleanup(p.stop)
         p.wait_title("colours.mkv - " + TITLE)
