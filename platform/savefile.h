@@ -43,8 +43,7 @@ private:
     bool Fail(int err);
     void CloseAndRemoveTemporary();
 
-    QString FPath;   // the file the save is for
-    QString FTarget; // where it lands: FPath, or what FPath links to
+    QString FTarget; // where it lands: the path, or what the path links to
     QString FTemporary;
     TSaveOptions FOptions;
     int FFd = -1;

@@ -57,8 +57,7 @@ void SyncFolderOf(const QString &path)
 } // namespace
 
 TSafeFileWriter::TSafeFileWriter(const QString &path, TSaveOptions options)
-    : FPath(path)
-    , FOptions(options)
+    : FOptions(options)
 {
     const QFileInfo info(path);
     // A link is followed, so the link stays and what it points to gets the content.
