@@ -119,16 +119,26 @@ class LongUse(unittest.TestCase):
                 xdotool("click", "--repeat", times, "--delay", 40, 1)
 
             def stopped_counts():
-                """Counts with playback stopped, once they have settled."""
-                press(stop_xy)
+                """Counts with playback stopped, once they have settled. A Stop that meets
+                the end of a 0.4 s clip comes after the end is already on its way, and the
+                next item starts: then Stop is pressed again."""
                 samples = []
 
                 def settled():
                     samples.append(proc_counts(pid))
                     return len(samples) >= 5 and len(set(s[1:] for s in samples[-5:])) == 1
 
-                wait_until(settled, 30, interval=0.2, what="the stopped player to settle (%r)" % samples[-5:])
-                return samples[-1]
+                titles = []
+                for _ in range(3):
+                    press(stop_xy)
+                    titles.append(p.title())
+                    try:
+                        wait_until(settled, 10, interval=0.2, what="the stopped player to settle")
+                        return samples[-1]
+                    except AssertionError:
+                        pass
+                self.fail("the stopped player did not settle; titles %r then %r, last counts %r, threads %r"
+                          % (titles, p.title(), samples[-5:], thread_names(pid)))
 
             changes = 0
             base = None
