@@ -69,7 +69,7 @@ QString VolumeValueText(int percent)
 QString PlaylistRowText(const QString &item, std::optional<qint64> lengthMs)
 {
     QString name = item;
-    if (!IsWebItem(item)) {
+    if (!IsAddress(item)) {
         const QString fileName = QFileInfo(item).fileName();
         if (!fileName.isEmpty())
             name = fileName;

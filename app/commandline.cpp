@@ -28,9 +28,8 @@ int QtOptionLength(const QString &arg)
     return 0;
 }
 
-void ReadRenderer(const QString &arg, TCommandLine &result)
+void ReadRenderer(const QString &arg, const QString &value, TCommandLine &result)
 {
-    const QString value = arg.mid(kRendererOption.size() + 1);
     if (value == QLatin1String("opengl"))
         result.Renderer = platform::TVideoOutput::OpenGL;
     else if (value == QLatin1String("embed"))
@@ -60,8 +59,13 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
             result.Help = true;
         else if (arg == QLatin1String("--version"))
             result.Version = true;
-        else if (arg == kRendererOption || arg.startsWith(kRendererOption + QLatin1Char('=')))
-            ReadRenderer(arg, result);
+        else if (arg.startsWith(kRendererOption + QLatin1Char('=')))
+            ReadRenderer(arg, arg.mid(kRendererOption.size() + 1), result);
+        else if (arg == kRendererOption && i < arguments.size()) {
+            const QString &value = arguments[i++]; // "--renderer opengl"
+            ReadRenderer(arg + QLatin1Char(' ') + value, value, result);
+        } else if (arg == kRendererOption)
+            ReadRenderer(arg, QString(), result);
         else if (const int length = QtOptionLength(arg))
             i += length - 1;
         else if (result.UsageError.isEmpty())

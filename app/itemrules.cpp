@@ -8,19 +8,16 @@ namespace {
 const QString kProgramTitle = QStringLiteral("Corvena Video Player");
 }
 
-bool IsWebItem(const QString &item)
-{
-    return item.startsWith(QLatin1String("http"));
-}
-
 bool IsVideoSitePage(const QString &item)
 {
-    return IsWebItem(item) && (item.contains(VideoSiteShortHost) || item.contains(VideoSiteHost));
+    const bool web = item.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                     item.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return web && (item.contains(VideoSiteShortHost) || item.contains(VideoSiteHost));
 }
 
-QString ItemCaption(const QString &item, bool isWeb)
+QString ItemCaption(const QString &item, bool isAddress)
 {
-    if (isWeb)
+    if (isAddress)
         return QStringLiteral("Web Playback - ") + kProgramTitle;
     // Only "/" separates folders here; the text after the last one is the name.
     const QString name = item.mid(item.lastIndexOf(QLatin1Char('/')) + 1);
@@ -29,7 +26,7 @@ QString ItemCaption(const QString &item, bool isWeb)
 
 QString CannotPlayMessage(const QString &item, const QString &reason)
 {
-    const QString name = IsWebItem(item) ? item : item.mid(item.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = IsAddress(item) ? item : item.mid(item.lastIndexOf(QLatin1Char('/')) + 1);
     return QStringLiteral("Cannot play %1: %2").arg(name, reason);
 }
 
@@ -42,16 +39,16 @@ TPasteAction ClassifyPaste(const QString &text, const std::function<bool(const Q
 {
     if (text.contains(VideoSiteHost))
         return TPasteAction::VideoSiteDialog;
-    if (text.contains(QLatin1String("http")))
+    if (text.contains(QLatin1String("http")) || IsAddress(text.trimmed()))
         return TPasteAction::WebDialog;
     if (!text.isEmpty() && fileExists(text))
         return TPasteAction::PlayFile;
     return TPasteAction::None;
 }
 
-QString OpenDialogFolder(const QString &currentItem, bool isWeb, const QString &lastFolder)
+QString OpenDialogFolder(const QString &currentItem, bool isAddress, const QString &lastFolder)
 {
-    if (!currentItem.isEmpty() && !isWeb) {
+    if (!currentItem.isEmpty() && !isAddress) {
         const QFileInfo item(currentItem);
         const QString folder = item.isDir() ? item.absoluteFilePath() : item.absolutePath();
         if (QFileInfo(folder).isDir())

@@ -4,14 +4,14 @@
 #include <QString>
 #include <functional>
 
-// The item begins with "http" (case-sensitive): a web address.
-bool IsWebItem(const QString &item);
-// A web address on the video site, whose stream link yt-dlp has to find.
+#include "playlist/itemaddress.h"
+
+// A web address (http or https) on the video site, whose stream link yt-dlp has to find.
 bool IsVideoSitePage(const QString &item);
 
-// "clip.mkv - <program>" for a file, "Web Playback - <program>" for a web address.
-QString ItemCaption(const QString &item, bool isWeb);
-// "Cannot play clip.mkv: <reason>": a file by its name, a web address in full.
+// "clip.mkv - <program>" for a file, "Web Playback - <program>" for an address.
+QString ItemCaption(const QString &item, bool isAddress);
+// "Cannot play clip.mkv: <reason>": a file by its name, an address in full.
 QString CannotPlayMessage(const QString &item, const QString &reason);
 // After the item being opened failed, with failedInRow items failed since the last one
 // that loaded: true when a whole round of the playlist has failed (in loop mode 1 the
@@ -19,10 +19,11 @@ QString CannotPlayMessage(const QString &item, const QString &reason);
 bool RoundHasFailed(int failedInRow, int itemCount, int loopMode);
 
 enum class TPasteAction { None, VideoSiteDialog, WebDialog, PlayFile };
-// The first matching case: video-site text, any text with "http", an existing file.
+// The first matching case: video-site text, any text with "http" or that is an address,
+// an existing file.
 TPasteAction ClassifyPaste(const QString &text, const std::function<bool(const QString &)> &fileExists);
 
 // Where an open-file dialog starts: the folder of the playing item (the item itself
 // when it is a folder) while that folder exists, else the last folder used, else empty
 // (the platform's choice).
-QString OpenDialogFolder(const QString &currentItem, bool isWeb, const QString &lastFolder);
+QString OpenDialogFolder(const QString &currentItem, bool isAddress, const QString &lastFolder);

@@ -9,6 +9,9 @@
 #include "platform/stopsignals.h"
 #include "player/mpvplayer.h"
 #include "player/outputmemory.h"
+#include "playlist/itemaddress.h"
+
+#include <QDir>
 
 #include <cstdio>
 
@@ -53,7 +56,12 @@ int main(int argc, char **argv)
     const TOutputMemory outputMemory = ReadOutputMemory(outputMemoryFile);
     const QStringList playerOptions = ApplyOutputMemory(platform::PlayerOptions(), outputMemory, outputEnvironment,
                                                         QDateTime::currentDateTimeUtc());
-    TForm1Context context{prompts, QString(), commandLine.Items, playerOptions};
+    // Items from the command line or the desktop's file:// URLs, in the one form the
+    // program keeps: absolute, decoded.
+    QStringList items;
+    for (const QString &item : commandLine.Items)
+        items << ItemFromInput(item, QDir::currentPath());
+    TForm1Context context{prompts, QString(), items, playerOptions};
     context.OutputLearner = TOutputLearner(outputMemoryFile, outputEnvironment, outputMemory);
     context.RendererMode = output == platform::TVideoOutput::OpenGL ? rmOpenGL : rmEmbedding;
     TAppForms forms = CreateAppForms(context);

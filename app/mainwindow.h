@@ -86,7 +86,7 @@ struct TForm1State {
     bool FPlaying = false;
     QString FLastScreenshot;       // full path of the last screenshot written
     bool FFitSize = false;         // "Resize window": always MenuItem45's check mark
-    bool FIsWeb = false;           // the current item begins with "http"
+    bool FIsAddress = false;       // the current item is an address, not a local file
     TPlaylistModel *FPlaylist = nullptr; // playlist items in grid order; SG's model, owned by the window
     bool FShown = false;           // the first FormShow's work is done
     qint32 FScalePercent = 100;    // dialog scale applied at first show

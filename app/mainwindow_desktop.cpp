@@ -10,6 +10,7 @@
 #include "app/transportmath.h"
 #include "platform/desktopsession.h"
 #include "player/mpvplayer.h"
+#include "playlist/itemaddress.h"
 #include "playlist/playlistmodel.h"
 #include "ui_mainwindow.h"
 
@@ -70,7 +71,7 @@ void TForm1::SampleDesktopState()
     using Status = platform::TMediaState::Status;
     platform::TMediaState s;
     s.Volume = FVolume / 100.0;
-    s.Url = FCurrentFile;
+    s.Url = FCurrentFile.isEmpty() ? QString() : ItemUrl(FCurrentFile).toString(QUrl::FullyEncoded);
     s.CanGoNext = NextClipIndex(*FPlaylist, FCurrentFile) >= 0;
     if (mpv->IsInitialized() && !FCurrentFile.isEmpty()) {
         s.LengthMs = FDuration;
@@ -89,7 +90,7 @@ void TForm1::SampleDesktopState()
         s.ShowsVideo = hasVideo && !FOpening && !IsStillImage();
     }
     if (s.Title.isEmpty())
-        s.Title = FIsWeb ? FCurrentFile : QFileInfo(FCurrentFile).fileName();
+        s.Title = FIsAddress ? FCurrentFile : QFileInfo(FCurrentFile).fileName();
 
     const qint64 now = FDesktopClock.isValid() ? FDesktopClock.restart() : (FDesktopClock.start(), 0);
     if (platform::IsPositionJump(FDesktop->State(), s, now) && s.PlaybackStatus != Status::Stopped)

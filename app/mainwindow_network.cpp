@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 
 #include "app/busycursor.h"
 #include "app/eventhook.h"
@@ -11,6 +12,7 @@
 #include "net/ytdlp.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
+#include "playlist/itemaddress.h"
 #include "ui_mainwindow.h"
 
 void TForm1::BindNetwork()
@@ -24,7 +26,7 @@ void TForm1::BindNetwork()
 void TForm1::BindNetworkDialogs()
 {
     if (TWebDlg *web = FDialogs.WebDlg)
-        web->PlayItem = [this](const QString &item) { PlayItem(item); };
+        web->PlayItem = [this](const QString &item) { PlayItem(ItemFromInput(item, QDir::currentPath())); };
     if (TTubeDlg *tube = FDialogs.TubeDlg) {
         tube->RunYtDlp = [this](const QString &page, QString &answer) { return RunYtDlpFor(page, answer); };
         tube->PlayItem = [this](const QString &item, const QString &link) { PlayItem(item, link); };

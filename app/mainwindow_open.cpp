@@ -26,11 +26,11 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
 {
     // A page that cannot be resolved opens nothing, so it changes none of these.
     const bool wasOpening = FOpening;
-    const bool wasWeb = FIsWeb;
+    const bool wasAddress = FIsAddress;
 
     FOpening = true;
     FFailedInRow = 0;
-    FIsWeb = IsWebItem(item);
+    FIsAddress = IsAddress(item);
     QString link = resolvedLink;
     if (link.isEmpty() && IsVideoSitePage(item)) {
         QString answer;
@@ -39,7 +39,7 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
             if (ran)
                 FPrompts.ShowMessage(this, YtDlpFailureMessage());
             FOpening = wasOpening;
-            FIsWeb = wasWeb;
+            FIsAddress = wasAddress;
             return;
         }
         link = answer;
@@ -61,7 +61,7 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
     ui->Separator2->setVisible(true);
     RemoveTrackItems(ui->MenuItem6);
     AddToPlaylist(item, false);
-    setWindowTitle(ItemCaption(item, FIsWeb));
+    setWindowTitle(ItemCaption(item, FIsAddress));
 }
 
 void TForm1::OpenLink(const QString &link, qint32 startMs)
@@ -83,7 +83,7 @@ void TForm1::FollowPlayedFile()
         return;
     FCurrentFile = FPlaylist->Item(i);
     SelectPlaylistRow(i);
-    setWindowTitle(ItemCaption(FCurrentFile, FIsWeb));
+    setWindowTitle(ItemCaption(FCurrentFile, FIsAddress));
 }
 
 void TForm1::ShowOpenFailure(const QString &item, const QString &reason)
@@ -107,7 +107,7 @@ void TForm1::MenuItem2Click()
 
 QString TForm1::AskOpenFileWhereTheUserIs(TFileDialogRequest request)
 {
-    request.Folder = OpenDialogFolder(FCurrentFile, FIsWeb, FLastFolder);
+    request.Folder = OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder);
     const QString file = FPrompts.AskOpenFile(this, request);
     if (!file.isEmpty())
         FLastFolder = QFileInfo(file).absolutePath();

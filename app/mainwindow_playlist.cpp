@@ -5,7 +5,9 @@
 #include "app/eventhook.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMimeData>
@@ -33,8 +35,18 @@ QStringList DroppedNames(const QMimeData *mime)
 {
     QStringList names;
     for (const QUrl &url : mime->urls())
-        names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+        names << (url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : url.toString());
     return names;
+}
+
+// A playlist file's relative items are beside the file, wherever the program was started.
+QStringList ItemsOfPlaylistFile(const QStringList &texts, const QString &folder)
+{
+    QStringList items;
+    items.reserve(texts.size());
+    for (const QString &text : texts)
+        items << ItemFromInput(text, folder);
+    return items;
 }
 
 } // namespace
@@ -252,7 +264,7 @@ void TForm1::MenuItem38Click()
         return;
     case TPlaylistReadResult::Ok:
         MenuItem39Click();
-        AddTextsToPlaylist(read.Items);
+        AddTextsToPlaylist(ItemsOfPlaylistFile(read.Items, QFileInfo(path).absolutePath()));
         return;
     }
 }

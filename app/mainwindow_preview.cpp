@@ -65,9 +65,9 @@ void TForm1::SeekBarHover(int x)
                                          static_cast<qint32>(std::min<qint64>(FDuration, INT32_MAX)));
     const QPoint anchor = ui->Panel1->mapToGlobal(QPoint(std::clamp(x, 0, ui->Panel1->width() - 1), 0));
     SeekPreview->ShowTime(TimeText(ms), anchor, anchor.y() + ui->Panel1->height());
-    // Web items and anything that is not a file here (a stream, a vanished file) show
+    // Addresses and anything that is not a file here (a stream, a vanished file) show
     // the time only.
-    if (FIsWeb || !QFileInfo(FCurrentFile).isFile()) {
+    if (FIsAddress || !QFileInfo(FCurrentFile).isFile()) {
         FSeekPreview->Previewer.Leave();
         SeekPreview->SetPicture({});
         return;

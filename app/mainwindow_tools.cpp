@@ -130,7 +130,7 @@ void TForm1::MenuItem47Click()
             return;
         path = AbsoluteAgainst(SaveDialog1.FileName, QDir::currentPath());
     } else {
-        const TScreenshotPlace place{location, FCurrentFile, FIsWeb, config ? config->ui->Edit1->text() : QString(),
+        const TScreenshotPlace place{location, FCurrentFile, FIsAddress, config ? config->ui->Edit1->text() : QString(),
                                      &platform::PicturesFolder};
         path = ScreenshotPath(place, QDateTime::currentDateTime(), QDir::currentPath(), &FileOrLinkExists);
     }
@@ -261,7 +261,7 @@ void TForm1::MenuItem46Click()
 
 void TForm1::MenuItem3Click()
 {
-    if (FCurrentFile.isEmpty() || FIsWeb)
+    if (FCurrentFile.isEmpty() || FIsAddress)
         return;
     // The item may end and the next one open while the dialog and the copy run: what is
     // copied is the item the name and extension were chosen for.

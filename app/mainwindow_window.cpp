@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -278,7 +279,8 @@ void TForm1::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
 void TForm1::PasteClipboard()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    const auto fileExists = [](const QString &path) { return QFileInfo(path).isFile(); };
+    const QString item = ItemFromInput(text.trimmed(), QDir::currentPath());
+    const auto fileExists = [&item](const QString &) { return QFileInfo(item).isFile(); };
     switch (ClassifyPaste(text, fileExists)) {
     case TPasteAction::VideoSiteDialog:
         if (FDialogs.TubeDlg) {
@@ -293,7 +295,7 @@ void TForm1::PasteClipboard()
         }
         break;
     case TPasteAction::PlayFile:
-        PlayItem(text);
+        PlayItem(item);
         break;
     case TPasteAction::None:
         break;

@@ -117,5 +117,5 @@ void ApplyStateChange(TPlayerState &state, const TStateChange &change)
 
 bool RecentItemAvailable(const QString &item)
 {
-    return IsWebItem(item) || QFileInfo::exists(item);
+    return IsAddress(item) || QFileInfo::exists(item);
 }

@@ -14,7 +14,7 @@ struct TMediaState {
     enum class Status { Stopped, Playing, Paused };
     Status PlaybackStatus = Status::Stopped;
     QString Title;          // shown by panel widgets
-    QString Url;            // the item as opened
+    QString Url;            // the item as opened, as a URL (a local file as file://)
     qint64 LengthMs = 0;
     qint64 PositionMs = 0;
     double Volume = 0;      // 0..1

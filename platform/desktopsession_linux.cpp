@@ -64,8 +64,7 @@ QVariantMap MetadataOf(const TMediaState &s)
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kTrackPath)));
     m.insert(QStringLiteral("mpris:length"), qint64(s.LengthMs * kUsPerMs));
     m.insert(QStringLiteral("xesam:title"), s.Title);
-    const QUrl url = s.Url.startsWith(QLatin1String("http")) ? QUrl(s.Url) : QUrl::fromLocalFile(QFileInfo(s.Url).absoluteFilePath());
-    m.insert(QStringLiteral("xesam:url"), url.toString(QUrl::FullyEncoded));
+    m.insert(QStringLiteral("xesam:url"), s.Url);
     return m;
 }
 

@@ -28,7 +28,11 @@ TEST(CommandLine, RendererOptionBeforeTheItems)
          TVideoOutput::OpenGL, {"a.mkv", "--renderer=embed"}, 0},
         // Not understood: reported, dropped, and the default stays.
         {{"--renderer=vulkan", "a.mkv"}, std::nullopt, {"a.mkv"}, 1},
-        {{"--renderer", "a.mkv"}, std::nullopt, {"a.mkv"}, 1},
+        // The value may also follow as the next argument, as with most programs.
+        {{"--renderer", "opengl", "a.mkv"}, TVideoOutput::OpenGL, {"a.mkv"}, 0},
+        {{"--renderer", "embed"}, TVideoOutput::Embedded, {}, 0},
+        {{"--renderer", "a.mkv"}, std::nullopt, {}, 1},
+        {{"--renderer"}, std::nullopt, {}, 1},
         {{"--renderer=OpenGL"}, std::nullopt, {}, 1},
         // After "--" everything is an item.
         {{"--", "--renderer=opengl"}, std::nullopt, {"--renderer=opengl"}, 0},

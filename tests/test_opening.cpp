@@ -45,7 +45,7 @@ TEST_F(Opening, CaptionFieldsAndPlayerForEachKindOfItem)
         Form().PlayItem(QString::fromUtf8(c.item));
         EXPECT_EQ(Form().windowTitle().toStdString(), c.caption);
         EXPECT_EQ(State().FCurrentFile, c.item);
-        EXPECT_EQ(State().FIsWeb, c.web) << c.item;
+        EXPECT_EQ(State().FIsAddress, c.web) << c.item;
         EXPECT_TRUE(State().FOpening);
         // Direct addresses go to the player as they are, without yt-dlp.
         EXPECT_EQ(Loadfiles(), QStringList{QStringLiteral("mpv_command(loadfile,%1)").arg(c.item)});
@@ -124,7 +124,7 @@ TEST_F(Opening, UnresolvablePageChangesNothing)
     EXPECT_EQ(State().FCurrentFile, "/media/a.mkv");
     EXPECT_EQ(Form().windowTitle(), "a.mkv - Corvena Video Player");
     EXPECT_FALSE(State().FOpening);
-    EXPECT_FALSE(State().FIsWeb);
+    EXPECT_FALSE(State().FIsAddress);
 }
 
 TEST_F(Opening, PageIsResolvedByTheToolAndTheLinkIsNeverKept)
@@ -135,7 +135,7 @@ TEST_F(Opening, PageIsResolvedByTheToolAndTheLinkIsNeverKept)
     EXPECT_TRUE(prompts.Messages.isEmpty());
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://r3.googlevideo.com/videoplayback?id=7)"});
     EXPECT_EQ(State().FCurrentFile, page);
-    EXPECT_TRUE(State().FIsWeb);
+    EXPECT_TRUE(State().FIsAddress);
 
     // A bad answer and a tool that never ends both count as failures.
     for (const char *body : {"echo https://example.org/not-media", "exec sleep 60"}) {

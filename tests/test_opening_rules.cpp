@@ -19,19 +19,79 @@ TEST(ItemRules, WebAddressAndCaption)
         // "http" not at the start: a local item named by its last path segment.
         {"/tmp/http/x/https.mkv", false, false, "https.mkv - Corvena Video Player"},
         {"www.youtube.com/watch?v=abc", false, false, "watch?v=abc - Corvena Video Player"},
-        // Case-sensitive: neither "HTTP" nor "YouTube.com" counts.
-        {"HTTP://www.youtube.com/x", false, false, "x - Corvena Video Player"},
+        // The scheme in any case; the host as the site writes it.
+        {"HTTP://www.youtube.com/x", true, true, "Web Playback - Corvena Video Player"},
         {"https://www.YouTube.com/x", true, false, "Web Playback - Corvena Video Player"},
+        // A local file whose name begins with "http" is a file.
+        {"/m/httpd.mkv", false, false, "httpd.mkv - Corvena Video Player"},
+        {"httpd.mkv", false, false, "httpd.mkv - Corvena Video Player"},
+        // Every protocol libmpv opens is an address; only http(s) pages go to yt-dlp.
+        {"rtsp://cam.local/stream1", true, false, "Web Playback - Corvena Video Player"},
+        {"rtsp://www.youtube.com/x", true, false, "Web Playback - Corvena Video Player"},
         {"clip.mkv", false, false, "clip.mkv - Corvena Video Player"},
         // On Linux a backslash is an ordinary file-name character.
         {"/m/a\\b.mkv", false, false, "a\\b.mkv - Corvena Video Player"},
     };
     for (const Case &c : cases) {
         const QString item = QString::fromUtf8(c.item);
-        EXPECT_EQ(IsWebItem(item), c.web) << c.item;
+        EXPECT_EQ(IsAddress(item), c.web) << c.item;
         EXPECT_EQ(IsVideoSitePage(item), c.site) << c.item;
-        EXPECT_EQ(ItemCaption(item, IsWebItem(item)).toStdString(), c.caption) << c.item;
+        EXPECT_EQ(ItemCaption(item, IsAddress(item)).toStdString(), c.caption) << c.item;
     }
+}
+
+TEST(ItemRules, WhatIsAnAddress)
+{
+    struct Case {
+        const char *item;
+        bool address;
+    };
+    const Case cases[] = {
+        {"http://a/b.mkv", true}, {"https://a", true}, {"rtsp://cam/1", true}, {"rtmp://x/live", true},
+        {"rtp://239.0.0.1:5004", true}, {"udp://@:1234", true}, {"srt://host:9000", true}, {"ftp://h/f.mkv", true},
+        {"sftp://h/f.mkv", true}, {"smb://nas/share/f.mkv", true}, {"mms://h/s", true}, {"dvd://", true},
+        {"bd://1", true}, {"av://lavfi:testsrc", true}, {"SMB://NAS/x", true}, {"git+ssh://h/x", true},
+        // Local files, however they look.
+        {"file:///tmp/a.mkv", false}, {"FILE:///tmp/a.mkv", false}, {"/tmp/rtsp:/x.mkv", false},
+        {"c://x", false}, {"C:/x.mkv", false}, {"rtsp:/cam", false}, {"rtsp:cam", false}, {"a.mkv", false},
+        {"1ab://x", false}, {"://x", false}, {"", false}, {"-", false}, {"my clip://x.mkv", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsAddress(QString::fromUtf8(c.item)), c.address) << c.item;
+}
+
+TEST(ItemRules, ItemsComeInAbsoluteAndDecoded)
+{
+    struct Case {
+        const char *text;
+        const char *folder;
+        const char *item;
+    };
+    const Case cases[] = {
+        {"ep1.mkv", "/a", "/a/ep1.mkv"},
+        {"ep1.mkv", "/b", "/b/ep1.mkv"},
+        {"./sub/../ep1.mkv", "/a", "/a/ep1.mkv"},
+        {"../ep1.mkv", "/a/b", "/a/ep1.mkv"},
+        {"/x//y/./z.mkv", "/a", "/x/y/z.mkv"},
+        {"file:///home/u/Caf%C3%A9%20Noir.mkv", "/a", "/home/u/Caf\u00e9 Noir.mkv"},
+        {"file://localhost/home/u/a%23b.mkv", "/a", "/home/u/a#b.mkv"},
+        {"FILE:///tmp/x.mkv", "/a", "/tmp/x.mkv"},
+        // Addresses stay exactly as written (libmpv decodes them itself).
+        {"https://h/Caf%C3%A9.mkv?a=1", "/a", "https://h/Caf%C3%A9.mkv?a=1"},
+        {"rtsp://cam/1", "/a", "rtsp://cam/1"},
+        // A name that only looks like a URL is a file.
+        {"-x.mkv", "/a", "/a/-x.mkv"},
+        {"100%25.mkv", "/a", "/a/100%25.mkv"},
+        {"", "/a", ""},
+    };
+    for (const Case &c : cases) {
+        const QString want = QString::fromUtf8(c.item).replace(QStringLiteral("\\u00e9"), QStringLiteral("\u00e9"));
+        EXPECT_EQ(ItemFromInput(QString::fromUtf8(c.text), QString::fromUtf8(c.folder)), want) << c.text;
+    }
+    // The desktop bus gets one URL per item, whatever it is.
+    EXPECT_EQ(ItemUrl(QStringLiteral("/m/Caf\u00e9 #1.mkv")).toString(QUrl::FullyEncoded),
+              QStringLiteral("file:///m/Caf%C3%A9%20%231.mkv"));
+    EXPECT_EQ(ItemUrl(QStringLiteral("rtsp://cam/1")).toString(QUrl::FullyEncoded), QStringLiteral("rtsp://cam/1"));
 }
 
 TEST(ItemRules, Paste)
@@ -47,6 +107,8 @@ TEST(ItemRules, Paste)
         // The short-link host is not a video-site text here: it goes to the URL dialog.
         {"https://youtu.be/abc", TPasteAction::WebDialog},
         {"see http://x", TPasteAction::WebDialog},
+        {"rtsp://cam/1", TPasteAction::WebDialog},
+        {" rtsp://cam/1\n", TPasteAction::WebDialog},
         {"/media/clip.mkv", TPasteAction::PlayFile},
         {"/media/other.mkv", TPasteAction::None},
         {"", TPasteAction::None},

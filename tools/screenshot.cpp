@@ -118,7 +118,7 @@ QString ScreenshotFolder(const TScreenshotPlace &place)
 {
     switch (place.Location) {
     case slSameAsVideo:
-        if (place.IsWeb)
+        if (place.IsAddress)
             return WithTrailingDelimiter(place.PicturesFolder ? place.PicturesFolder() : QString());
         return FolderPartOf(place.CurrentFile);
     case slSpecifiedFolder:

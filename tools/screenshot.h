@@ -12,9 +12,9 @@ enum TScreenshotLocation { slSameAsVideo = 0, slAlwaysAsk = 1, slSpecifiedFolder
 struct TScreenshotPlace {
     int Location = slSameAsVideo; // the radio group's index; -1 when nothing is selected
     QString CurrentFile;           // the playing item as the user gave it
-    bool IsWeb = false;
+    bool IsAddress = false;        // an address: no folder of its own
     QString FolderText;            // the settings dialog's folder field
-    // The user's Pictures folder; asked only for a web item in mode 0.
+    // The user's Pictures folder; asked only for an address in mode 0.
     std::function<QString()> PicturesFolder;
 };
 

@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, wait_until, xdotool
+from harness import Player, TITLE, fixture, run_folder, wait_until, xdotool
 
 
 def video_drawn(p):
@@ -20,6 +20,33 @@ class Opening(unittest.TestCase):
         with Player(fixture("clip.mkv")) as p:
             p.wait_title("clip.mkv - " + TITLE)
             wait_until(lambda: video_drawn(p), 20, what="the clip drawn")
+
+    def test_relative_paths_and_file_urls_become_one_absolute_item(self):
+        """The same file given as a name relative to the start folder and as the
+        desktop's file:// URL: one decoded title, one Recent entry, absolute."""
+        import json
+        import urllib.parse
+        folder = run_folder("corvena-")
+        name = "Caf\u00e9 #1.mkv"
+        shutil.copy(fixture("clip.mkv"), os.path.join(folder, name))
+        path = os.path.join(folder, name)
+        url = "file://" + urllib.parse.quote(path)
+
+        def recent():
+            try:
+                with open(os.path.join(folder, "state.json"), encoding="utf-8") as f:
+                    return json.load(f).get("recent", [])
+            except (OSError, ValueError):
+                return []
+
+        for arg in (name, url):
+            with self.subTest(arg=arg):
+                with Player(arg, folder=folder) as p:
+                    p.wait_title(name + " - " + TITLE, 30)
+                    wait_until(lambda: path in recent(), 30, what="the item in Recent")
+                    p.close()
+                    p.wait_exit()
+                self.assertEqual(recent(), [path])
 
     def test_file_open_dialog(self):
         with Player() as p:

@@ -1,0 +1,20 @@
+#pragma once
+// What an item text is: an address that libmpv opens by its protocol, or a local file
+// or folder. Every item is brought to one form where it comes in (command line, drops,
+// dialogs, the desktop bus), so everything after compares, stores and names one text.
+#include <QString>
+#include <QUrl>
+
+// A scheme of two or more characters (a letter, then letters, digits, "+", "-" or ".")
+// followed by "://", in any letter case: "https://…", "rtsp://…", "dvd://", "av://lavfi:…".
+// "file://" is not an address but a local file written as one. One letter before ":" is a
+// drive, not a scheme.
+bool IsAddress(const QString &item);
+
+// The item a text from outside stands for: a "file:" URL as its decoded local path, a
+// relative path made absolute against workingFolder (and "." and ".." taken out), an
+// address as it is. Empty stays empty.
+QString ItemFromInput(const QString &text, const QString &workingFolder);
+
+// The item as a URL: an address as written, a local item as a file URL.
+QUrl ItemUrl(const QString &item);
