@@ -51,11 +51,13 @@ void TForm1::EnableDesktopIntegration()
         mpv->SeekMs(static_cast<qint32>(positionMs), true);
         FDesktop->NotifySeeked(positionMs);
     };
-    c.SetVolume = [this](double volume) {
-        ApplyVolume(static_cast<quint8>(std::lround(volume * 100)));
+    c.SetVolume = [this](double level) {
+        if (const std::optional<int> percent = VolumePercentForLevel(level))
+            ApplyVolume(static_cast<quint8>(*percent));
     };
     c.SetRate = [this](double rate) {
-        mpv->SetSpeed(static_cast<quint16>(std::clamp<long>(std::lround(rate * 100), 25, 400)));
+        if (const std::optional<int> percent = SpeedPercentForRate(rate))
+            mpv->SetSpeed(static_cast<quint16>(*percent));
     };
     FDesktop = new platform::TDesktopSession(QStringLiteral("corvena_player"), std::move(c), this);
     if (!FDesktop->IsConnected())

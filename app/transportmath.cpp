@@ -57,3 +57,17 @@ QString SpeedCaption(int percent)
 {
     return QString::number(percent / 100.0) + QLatin1Char('x');
 }
+
+std::optional<int> SpeedPercentForRate(double rate)
+{
+    if (std::isnan(rate) || rate <= 0)
+        return std::nullopt;
+    return static_cast<int>(std::lround(std::clamp(rate, 0.25, 4.0) * 100));
+}
+
+std::optional<int> VolumePercentForLevel(double level)
+{
+    if (std::isnan(level))
+        return std::nullopt;
+    return static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * 100));
+}

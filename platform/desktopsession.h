@@ -30,8 +30,8 @@ struct TMediaCommands {
     std::function<void()> Play, Pause, PlayPause, Stop, Next, Raise, Quit;
     std::function<void(qint64 offsetMs)> Seek;
     std::function<void(qint64 positionMs)> SetPosition;
-    std::function<void(double volume)> SetVolume;
-    std::function<void(double rate)> SetRate;
+    std::function<void(double volume)> SetVolume; // as the bus sent it: any double
+    std::function<void(double rate)> SetRate;     // as the bus sent it: any double
 };
 
 // True when the screensaver must be held off in this state.

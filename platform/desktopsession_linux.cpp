@@ -127,7 +127,7 @@ public:
     double Rate() const { return S().Rate; }
     void SetRate(double rate)
     {
-        if (FSession.Commands().SetRate && rate > 0)
+        if (FSession.Commands().SetRate)
             FSession.Commands().SetRate(rate);
     }
     QVariantMap Metadata() const { return MetadataOf(S()); }
@@ -135,7 +135,7 @@ public:
     void SetVolume(double volume)
     {
         if (FSession.Commands().SetVolume)
-            FSession.Commands().SetVolume(std::clamp(volume, 0.0, 1.0));
+            FSession.Commands().SetVolume(volume);
     }
     qlonglong Position() const { return S().PositionMs * kUsPerMs; }
     double MinimumRate() const { return 0.25; }

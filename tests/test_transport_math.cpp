@@ -4,6 +4,8 @@
 #include "app/timetext.h"
 #include "app/transportmath.h"
 
+#include <limits>
+
 TEST(VolumeSlider, ClickAndDragAcrossBothEnds)
 {
     struct Case {
@@ -66,4 +68,23 @@ TEST(TimeText, Cases)
     };
     for (const Case &c : cases)
         EXPECT_EQ(TimeText(c.ms).toStdString(), c.want) << c.ms;
+}
+
+TEST(DesktopBusValues, RateAndVolumeAreLimitedBeforeTheyAreRounded)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        std::optional<int> speed, volume;
+    };
+    const Case cases[] = {
+        {1.0, 100, 100},     {0.5, 50, 50},         {2.5, 250, 100},     {0.1, 25, 10},
+        {inf, 400, 100},     {9.3e16, 400, 100},    {1e300, 400, 100},   {-inf, std::nullopt, 0},
+        {-1, std::nullopt, 0}, {0, std::nullopt, 0}, {nan, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SpeedPercentForRate(c.value), c.speed) << c.value;
+        EXPECT_EQ(VolumePercentForLevel(c.value), c.volume) << c.value;
+    }
 }
