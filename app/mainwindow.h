@@ -18,6 +18,7 @@
 #include "app/statefile.h"
 #include "player/mpvchapters.h"
 #include "player/outputmemory.h"
+#include "player/tracklist.h"
 #include "tools/savedialog.h"
 
 class QAction;
@@ -200,7 +201,7 @@ public:
     void ToggleFullscreen();
     // Wanted outer height -> the window's height below caption and menu bar.
     void SetClientAreaHeight(int height);
-    bool IsStillImage();
+    TPictureKind PictureKind();
 
 private:
     void BindWindow();

@@ -86,10 +86,7 @@ void TForm1::SampleDesktopState()
             s.PlaybackStatus = Status::Playing;
         else
             s.PlaybackStatus = s.PositionMs == 0 ? Status::Stopped : Status::Paused;
-        bool hasVideo = false;
-        for (const TMPVPlayerTrackInfo &track : mpv->TrackList())
-            hasVideo = hasVideo || track.TrackType == 0;
-        s.ShowsVideo = hasVideo && !FOpening && !IsStillImage();
+        s.ShowsVideo = !FOpening && PictureKind() == TPictureKind::Moving;
     }
     if (s.Title.isEmpty())
         s.Title = FIsAddress ? FCurrentFile : QFileInfo(FCurrentFile).fileName();

@@ -126,7 +126,8 @@ void TForm1::ResumeFileLoaded()
 {
     FResumeItem = QFileInfo(FCurrentFile).isDir() ? QString() : FCurrentFile;
     FResumeDurationMs = FDuration;
-    FResumeStill = IsStillImage();
+    // Sound-only items and sound with a cover keep their place; a picture has none.
+    FResumeStill = PictureKind() == TPictureKind::StillImage;
     FResumeSeenMs.reset();
     FResumeClock.start();
     if (FResumeStartMs > 0)

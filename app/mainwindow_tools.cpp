@@ -167,7 +167,7 @@ void TForm1::MenuItem23Click()
     if (!dlg)
         return;
     TVideoInfoInput in;
-    in.StillImage = IsStillImage();
+    in.StillImage = PictureKind() != TPictureKind::Moving;
     in.Width = mpv->GetVideoWidth();
     in.Height = mpv->GetVideoHeight();
     in.DurationMs = FDuration;

@@ -174,7 +174,8 @@ void TForm1::FitWindowToVideo()
         return;
     const platform::ScreenMetrics screen = platform::GetScreenMetrics();
     const int menuBar = platform::MenuBarHeight(*this);
-    if (IsStillImage()) {
+    // A picture, or sound with or without a cover, gets the window's own size.
+    if (PictureKind() != TPictureKind::Moving) {
         resize(500, 400 + menuBar);
         // Centred by the size the window really took.
         const TWindowPlacement p =
@@ -196,18 +197,9 @@ void TForm1::FitWindowToVideo()
     SetClientAreaHeight(p.Height);
 }
 
-bool TForm1::IsStillImage()
+TPictureKind TForm1::PictureKind()
 {
-    if (mpv->GetFps() < 0.01)
-        return true;
-    QString codec;
-    for (const TMPVPlayerTrackInfo &track : mpv->TrackList()) {
-        if (track.TrackType == 0) {
-            codec = track.Codec.toLower();
-            break;
-        }
-    }
-    return codec == QLatin1String("png") || codec == QLatin1String("jpg") || codec == QLatin1String("jpeg");
+    return PictureKindOf(mpv->TrackList());
 }
 
 namespace {

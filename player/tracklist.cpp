@@ -39,6 +39,10 @@ const TrackField kTrackFields[] = {
     {"selected", [](TMPVPlayerTrackInfo &t, const mpv_node &v) {
          t.Selected = v.format == MPV_FORMAT_FLAG && v.u.flag == 1;
      }},
+    {"image", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.Image = v.format == MPV_FORMAT_FLAG && v.u.flag == 1; }},
+    {"albumart", [](TMPVPlayerTrackInfo &t, const mpv_node &v) {
+         t.AlbumArt = v.format == MPV_FORMAT_FLAG && v.u.flag == 1;
+     }},
 };
 
 } // namespace
@@ -68,4 +72,24 @@ TMPVPlayerTrackList ReadTrackList(const mpv_node &node)
         }
     }
     return list;
+}
+
+TPictureKind PictureKindOf(const TMPVPlayerTrackList &tracks)
+{
+    const TMPVPlayerTrackInfo *video = nullptr;
+    for (const TMPVPlayerTrackInfo &track : tracks) {
+        if (track.TrackType != 0)
+            continue;
+        if (!video || (track.Selected && !video->Selected))
+            video = &track;
+    }
+    if (!video)
+        return TPictureKind::None;
+    if (video->AlbumArt)
+        return TPictureKind::AlbumArt;
+    // An older libmpv has no image flag: a picture codec says the same.
+    const QString codec = video->Codec.toLower();
+    const bool pictureCodec =
+        codec == QLatin1String("png") || codec == QLatin1String("jpg") || codec == QLatin1String("jpeg");
+    return video->Image || pictureCodec ? TPictureKind::StillImage : TPictureKind::Moving;
 }

@@ -14,8 +14,17 @@ struct TMPVPlayerTrackInfo {
     QString Title;
     QString Lang;
     bool Selected = false;
+    bool Image = false;    // a video track that is one picture (a photo, a cover)
+    bool AlbumArt = false; // a picture that came with sound (embedded or cover file)
 };
 using TMPVPlayerTrackList = QVector<TMPVPlayerTrackInfo>;
+
+// What the video area shows for an item, from its video track (the selected one, else
+// the first): nothing, one picture on its own, a picture with sound, or moving video.
+// The container's frame rate does not tell: it is missing for sound-only files and for
+// videos whose container gives none.
+enum class TPictureKind { None, StillImage, AlbumArt, Moving };
+TPictureKind PictureKindOf(const TMPVPlayerTrackList &tracks);
 
 // The tracks of a "track-list" node: an array of maps. Anything else reads as no tracks;
 // an entry that is not a map is a track with default fields; unknown keys and values of

@@ -72,6 +72,30 @@ TEST_F(PlayerReal, PlaysSeeksAndReportsTheMedia)
     EXPECT_FALSE(mpv->IsPaused());
 }
 
+// The frame rate of the container is missing for sound and for a bare stream alike:
+// the track list tells them apart.
+TEST_F(PlayerReal, WhatTheVideoAreaShowsComesFromTheTrackList)
+{
+    const struct {
+        const char *fixture;
+        TPictureKind kind;
+    } cases[] = {
+        {"clip.mkv", TPictureKind::Moving},
+        {"bare.h264", TPictureKind::Moving},
+        {"still.png", TPictureKind::StillImage},
+        {"cover.flac", TPictureKind::AlbumArt},
+        {"audio.flac", TPictureKind::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString path = Fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(path.isEmpty()) << "fixtures missing: run scripts/make-fixtures";
+        OpenAndWait(path);
+        mpv->RefreshTrackList();
+        EXPECT_EQ(PictureKindOf(mpv->TrackList()), c.kind);
+    }
+}
+
 TEST_F(PlayerReal, TrackListOfTheFixture)
 {
     OpenAndWait(clip);
