@@ -11,6 +11,7 @@
 #include "net/ytdlp.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
+#include "playlist/medialist.h"
 #include "playlist/playlistmodel.h"
 #include "playlist/tracks.h"
 #include "ui_mainwindow.h"
@@ -100,7 +101,9 @@ void TForm1::ShowOpenFailure(const QString &item, const QString &reason)
 
 void TForm1::MenuItem2Click()
 {
-    const QString file = AskOpenFileWhereTheUserIs(TFileDialogRequest{});
+    TFileDialogRequest request;
+    request.Filter = MediaOpenFilter();
+    const QString file = AskOpenFileWhereTheUserIs(request);
     if (!file.isEmpty())
         PlayItem(file);
 }

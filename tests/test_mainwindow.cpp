@@ -308,6 +308,10 @@ TEST_F(MainWindow, AboutBoxKeepsTheCreditsBelowLabel2AtAnyScale)
     EXPECT_EQ(about.size(), QSize(816, 648));
     check();
     EXPECT_FALSE(about.findChild<QLabel *>("Image1")->pixmap().isNull());
+    // The program's licence is named; a rights notice of a closed program would contradict it.
+    const QString rights = about.findChild<QLabel *>("Label5")->text();
+    EXPECT_TRUE(rights.contains("GPL-2.0-or-later") && !rights.contains("All rights reserved")) << rights.toStdString();
+    EXPECT_TRUE(about.findChild<QLabel *>("Label3")->text().contains("GNU General Public License, version 2 or later"));
 }
 
 TEST_F(MainWindow, AboutAndConfigureShowTheirDialogsAndOkHidesThem)

@@ -228,7 +228,13 @@ TEST_F(Opening, FileOpenAndExit)
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,/media/chosen.mkv)"});
     EXPECT_EQ(Form().windowTitle(), "chosen.mkv - Corvena Video Player");
     ASSERT_EQ(prompts.AskedRequests.size(), 2);
-    EXPECT_TRUE(prompts.AskedRequests[1].Filter.isEmpty());
+    // The media list's filter first, every file as the last choice.
+    const QStringList filter = prompts.AskedRequests[1].Filter.split('|');
+    ASSERT_GE(filter.size(), 4);
+    EXPECT_EQ(filter[0], "Media files");
+    for (const char *mask : {"*.mkv", "*.mp4", "*.wmv", "*.m4a", "*.mp3", "*.m3u"})
+        EXPECT_TRUE(filter[1].split(';').contains(QLatin1String(mask))) << mask;
+    EXPECT_EQ(filter.mid(filter.size() - 2), (QStringList{"All files", "*"}));
 
     Find<QAction>("MenuItem4")->trigger();
     EXPECT_FALSE(Form().isVisible());

@@ -183,12 +183,13 @@ TEST_F(PlaylistWindow, DropOnTheGridAddsAndDropElsewherePlaysTheFirst)
     EXPECT_EQ(SelectedRow(), 2);
     EXPECT_TRUE(Opened().isEmpty());
 
-    // A folder adds every file under it with its full path; known entries are not added again.
+    // A folder adds every media file under it with its full path (dropped one by one, any
+    // file is taken); known entries are not added again.
     MakeFile("sub/inner/z.mkv");
     MakeFile("sub/y.srt");
     QFile::link(tmp.filePath("c.mkv"), tmp.filePath("sub/x-link.mkv"));
     DropOnGrid({tmp.filePath("sub"), three[0]});
-    const QStringList entries{tmp.filePath("sub/inner/z.mkv"), tmp.filePath("sub/x-link.mkv"), tmp.filePath("sub/y.srt")};
+    const QStringList entries{tmp.filePath("sub/inner/z.mkv"), tmp.filePath("sub/x-link.mkv")};
     EXPECT_EQ(Column(1), three + entries);
     EXPECT_EQ(SelectedRow(), 0); // the last name dropped was there already
 
@@ -196,7 +197,7 @@ TEST_F(PlaylistWindow, DropOnTheGridAddsAndDropElsewherePlaysTheFirst)
     const QPoint onGrid = Grid()->viewport()->mapTo(&Form(), Grid()->viewport()->rect().center());
     const QString d = MakeFile("d.mkv");
     Drop(&Form(), onGrid, {d});
-    EXPECT_EQ(List().Count(), 7);
+    EXPECT_EQ(List().Count(), 6);
     EXPECT_TRUE(Opened().isEmpty());
 
     // ...the video area plays the first name only.
