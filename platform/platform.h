@@ -14,8 +14,9 @@ namespace platform {
 
 // libmpv's file name; the loader's normal search finds it.
 inline constexpr char kDefaultMPVLibrary[] = "libmpv.so.2";
-// The desktop entry's name (without ".desktop"), also the AppStream component id.
-inline constexpr char kDesktopId[] = "org.corvena.videoplayer";
+// The desktop entry's name (without ".desktop"): file associations, the desktop bus and
+// the window system know the program by it.
+inline constexpr char kDesktopId[] = "org.corvena.VideoPlayer";
 
 // Must run first in main: standard input, output and error stay open (on /dev/null
 // when the program was started without them), so that no connection the program or a

@@ -11,7 +11,8 @@ import sys
 import tempfile
 
 BUILD = sys.argv[1]
-DESKTOP_ID = "org.corvena.videoplayer"
+DESKTOP_ID = "org.corvena.VideoPlayer"
+COMPONENT_ID = "org.corvena.videoplayer"
 
 
 def run(*argv, **kw):
@@ -28,7 +29,7 @@ def main():
     expected = [
         "bin/corvena-player",
         "share/applications/%s.desktop" % DESKTOP_ID,
-        "share/metainfo/%s.metainfo.xml" % DESKTOP_ID,
+        "share/metainfo/%s.metainfo.xml" % COMPONENT_ID,
         "share/man/man1/corvena-player.1.gz",
         "share/doc/corvena-player/copyright",
         "share/icons/hicolor/scalable/apps/corvena-player.svg",
@@ -38,7 +39,7 @@ def main():
     assert os.access(os.path.join(prefix, "bin/corvena-player"), os.X_OK)
 
     run("desktop-file-validate", os.path.join(share, "applications", DESKTOP_ID + ".desktop"))
-    metainfo = os.path.join(share, "metainfo", DESKTOP_ID + ".metainfo.xml")
+    metainfo = os.path.join(share, "metainfo", COMPONENT_ID + ".metainfo.xml")
     # Not even a pedantic note: every line of a note starts with its level letter.
     report = run("appstreamcli", "validate", "--pedantic", "--no-net", metainfo)
     notes = [l for l in report.splitlines() if re.match(r"^[EWIP]: ", l)]
