@@ -202,6 +202,7 @@ public:
     // Wanted outer height -> the window's height below caption and menu bar.
     void SetClientAreaHeight(int height);
     TPictureKind PictureKind();
+    bool IsPlayingItem(const QString &item);
 
 private:
     void BindWindow();

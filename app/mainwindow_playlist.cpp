@@ -201,7 +201,16 @@ void TForm1::SGMouseUp(Qt::MouseButton button, int, int y)
     if (button == Qt::RightButton || !press || ui->SG->rowAt(y) != press->Row || press->Row >= FPlaylist->Count())
         return;
     const QString item = FPlaylist->Item(press->Row);
+    // A click on the row that is playing only selects it; Enter restarts it.
+    if (IsPlayingItem(item))
+        return;
     PlayItem(item);
+}
+
+bool TForm1::IsPlayingItem(const QString &item)
+{
+    // Loaded or on its way, and not yet ended.
+    return item == FCurrentFile && (FOpening || !mpv->GetPropertyString("path").isEmpty());
 }
 
 void TForm1::SGResize()

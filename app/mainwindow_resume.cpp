@@ -89,7 +89,10 @@ void TForm1::ChangeState(TStateChange::TKind kind, const QString &item, qint32 p
 
 qint32 TForm1::PrepareOpen(const QString &item)
 {
-    if (!FResumeItem.isEmpty())
+    // The playing item chosen again (its row with Enter, Recent, Next on a one-item list)
+    // starts over: going back to where it is now would make a restart impossible.
+    const bool again = !FResumeItem.isEmpty() && item == FResumeItem;
+    if (!FResumeItem.isEmpty() && !again)
         RememberResumePoint(mpv->GetPositionMs());
     FResumeItem.clear();
     FResumeSeenMs.reset();
@@ -99,7 +102,7 @@ qint32 TForm1::PrepareOpen(const QString &item)
     FRecentPending = item;
 
     // A folder plays as several files: there is no one position to go back to.
-    const bool resumable = ui->MenuResume->isChecked() && !QFileInfo(item).isDir();
+    const bool resumable = ui->MenuResume->isChecked() && !again && !QFileInfo(item).isDir();
     FResumeStartMs = resumable ? ResumePosition(FPlayerState.Resume, item).value_or(0) : 0;
     WriteState();
     return FResumeStartMs;
@@ -155,6 +158,9 @@ void TForm1::ResumeClose()
 {
     if (!FResumeItem.isEmpty())
         RememberResumePoint(mpv->GetPositionMs());
+    // Nothing may change the point once it is kept: an item opened late (a desktop-bus
+    // Next on its way during the close) would otherwise store its own start over it.
+    FResumeItem.clear();
     WriteState();
 }
 

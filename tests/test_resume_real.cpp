@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTableView>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include "app/appforms.h"
@@ -140,6 +142,52 @@ TEST_F(ResumeReal, ClosedInTheMiddleGoesOnFromThereNextRun)
     EXPECT_FALSE(Find<QAction>("MenuResume")->isChecked()); // kept in config.ini
     Finish();
     EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join(" | ").toStdString();
+}
+
+TEST_F(ResumeReal, ThePlayingItemChosenAgainStartsOverAndAClickOnItsRowLeavesIt)
+{
+    Start();
+    ASSERT_TRUE(Open(chapters));
+    QTableView *grid = Find<QTableView>("SG");
+    const QPoint row0 = grid->visualRect(grid->model()->index(0, 1)).center();
+    const auto click = [&] {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, row0, grid->viewport()->mapToGlobal(row0), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &event);
+        }
+    };
+
+    // A click on the playing row neither reloads it nor moves it.
+    Mpv().SeekMs(10000, true);
+    ASSERT_TRUE(WaitPosition(10000, 11000));
+    click();
+    EXPECT_FALSE(Form().State().FOpening);
+    WaitFor([] { return false; }, 300);
+    EXPECT_GE(Mpv().GetPositionMs(), 10000);
+
+    // Chosen again (Enter on its row, Recent): from the start, and its point is not kept.
+    Mpv().SeekMs(15000, true);
+    ASSERT_TRUE(WaitPosition(15000, 16000));
+    ASSERT_TRUE(Open(chapters));
+    EXPECT_LT(Mpv().GetPositionMs(), 3000);
+    for (const TResumeEntry &e : Form().PlayerState().Resume)
+        EXPECT_FALSE(e.Item == chapters && e.PositionMs >= 14000) << e.PositionMs;
+
+    // Once the close has kept the point, an item opened late changes nothing.
+    Mpv().SeekMs(20000, true);
+    ASSERT_TRUE(WaitPosition(20000, 21000));
+    Form().close();
+    Form().PlayItem(clip);
+    forms = TAppForms();
+    const std::optional<TPlayerState> saved = StateFromBytes([&] {
+        QFile f(StatePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Resume.size(), 1);
+    EXPECT_EQ(saved->Resume[0].Item, chapters);
+    EXPECT_NEAR(saved->Resume[0].PositionMs, 20000, 1000);
 }
 
 TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
