@@ -23,6 +23,8 @@ int PreviousChapter(const TMPVPlayerChapterList &chapters, qint32 positionMs)
     const int current = ChapterAt(chapters, positionMs);
     if (current < 0)
         return -1;
+    if (positionMs - chapters[current].StartMs > kChapterRestartMs)
+        return current;
     return current > 0 ? current - 1 : 0;
 }
 

@@ -11,8 +11,10 @@
 int ChapterAt(const TMPVPlayerChapterList &chapters, qint32 positionMs);
 // Page Down: the chapter after the current one; -1 on the last chapter (nothing to do).
 int NextChapter(const TMPVPlayerChapterList &chapters, qint32 positionMs);
-// Page Up: the chapter before the current one; on the first chapter its own start;
-// -1 before the first chapter or when there are none.
+// Page Up: the start of the current chapter when more than kChapterRestartMs into it,
+// else the chapter before (on the first chapter its own start); -1 before the first
+// chapter or when there are none.
+inline constexpr qint32 kChapterRestartMs = 5000;
 int PreviousChapter(const TMPVPlayerChapterList &chapters, qint32 positionMs);
 
 // Menu text of a chapter: its title (or "Chapter n") and, in the shortcut column, its

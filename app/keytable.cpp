@@ -18,8 +18,9 @@ constexpr TKeyRow kRows[] = {
     {vk::Comma, TNeeds::Any, TKeyAction::FrameBack},
     {vk::Period, TNeeds::Any, TKeyAction::FrameForward},
     {vk::V, TNeeds::Ctrl, TKeyAction::Paste},
-    {vk::PageUp, TNeeds::Any, TKeyAction::PreviousChapter},
-    {vk::PageDown, TNeeds::Any, TKeyAction::NextChapter},
+    // A focused playlist or slider pages with them instead.
+    {vk::PageUp, TNeeds::FreeFocus, TKeyAction::PreviousChapter},
+    {vk::PageDown, TNeeds::FreeFocus, TKeyAction::NextChapter},
     {vk::Left, TNeeds::FreeFocus, TKeyAction::SeekBack},
     {vk::Right, TNeeds::FreeFocus, TKeyAction::SeekForward},
     {vk::Up, TNeeds::FreeFocus, TKeyAction::VolumeUp},

@@ -92,6 +92,10 @@ TEST(KeyTable, ArrowsAndMActOnlyWithAFreeFocus)
         {vk::Left, Qt::NoModifier, true, TKeyAction::None},
         {vk::Up, Qt::NoModifier, true, TKeyAction::None},
         {vk::M, Qt::NoModifier, true, TKeyAction::None},
+        {vk::PageUp, Qt::NoModifier, true, TKeyAction::None},
+        {vk::PageDown, Qt::NoModifier, true, TKeyAction::None},
+        {vk::PageUp, Qt::NoModifier, false, TKeyAction::PreviousChapter},
+        {vk::PageDown, Qt::NoModifier, false, TKeyAction::NextChapter},
         // Left to the system and the controls with Ctrl or Alt.
         {vk::Right, Qt::ControlModifier, false, TKeyAction::None},
         {vk::M, Qt::AltModifier, false, TKeyAction::None},

@@ -297,9 +297,10 @@ TEST(Chapters, PreviousAndNextAtTheEdges)
         {kThree, 0, 0, 1},         // first chapter: Page Up goes to its start
         {kThree, 4000, 0, 1},
         {kThree, 10000, 0, 2},
-        {kThree, 15000, 0, 2},
+        {kThree, 15000, 0, 2},     // 5 s in: still the chapter before
+        {kThree, 15001, 1, 2},     // further in: back to this chapter's start
         {kThree, 20000, 1, -1},    // last chapter: Page Down does nothing
-        {kThree, 29000, 1, -1},
+        {kThree, 29000, 2, -1},
         {kLateStart, 1000, -1, 0}, // before the first chapter
         {kLateStart, 9000, 0, -1},
         {{}, 1000, -1, -1},        // no chapters

@@ -223,6 +223,21 @@ TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
     EXPECT_TRUE(WaitPosition(20000, 20500));
     Key(Qt::Key_PageUp);
     ASSERT_TRUE(WaitPosition(10000, 10500)) << Mpv().GetPositionMs();
+    // More than a few seconds into a chapter, Page Up goes to its start first.
+    Mpv().SeekMs(16000, true);
+    ASSERT_TRUE(WaitPosition(16000, 16500));
+    Key(Qt::Key_PageUp);
+    ASSERT_TRUE(WaitPosition(10000, 10500)) << Mpv().GetPositionMs();
+
+    // With the playlist focused the keys page the list, and the item stays where it is.
+    Form().activateWindow();
+    Find<QTableView>("SG")->setFocus();
+    if (QApplication::focusWidget() == Find<QTableView>("SG")) {
+        Key(Qt::Key_PageDown);
+        WaitFor([] { return false; }, 300);
+        EXPECT_TRUE(WaitPosition(10000, 10500)) << Mpv().GetPositionMs();
+        Form().setFocus();
+    }
 
     items[0]->trigger();
     ASSERT_TRUE(WaitPosition(0, 500)) << Mpv().GetPositionMs();
