@@ -200,7 +200,6 @@ public:
     void LeaveFullscreen();
     void ToggleFullscreen();
     // Wanted outer height -> the window's height below caption and menu bar.
-    void SetClientAreaHeight(int height);
     TPictureKind PictureKind();
     bool IsPlayingItem(const QString &item);
 

@@ -168,8 +168,10 @@ void TForm1::MenuItem23Click()
         return;
     TVideoInfoInput in;
     in.StillImage = PictureKind() != TPictureKind::Moving;
-    in.Width = mpv->GetVideoWidth();
-    in.Height = mpv->GetVideoHeight();
+    // The size on screen: a clip filmed upright is 720x1280 however it is stored.
+    const QSize shown = mpv->GetDisplaySize();
+    in.Width = shown.width();
+    in.Height = shown.height();
     in.DurationMs = FDuration;
     in.Fps = mpv->GetFps();
     in.FrameCount = mpv->GetFrameCount();
@@ -189,8 +191,10 @@ void TForm1::MenuItem23Click()
 // Movie thumbnails: a sheet of nine frames of the loaded movie.
 void TForm1::MenuItem22Click()
 {
-    const qint64 width = mpv->GetVideoWidth();
-    const qint64 height = mpv->GetVideoHeight();
+    // The cells take the picture's shape as shown.
+    const QSize shown = mpv->GetDisplaySize();
+    const qint64 width = shown.width();
+    const qint64 height = shown.height();
     if (width <= 0 || height <= 0) {
         FPrompts.ShowMessage(this, QStringLiteral("There is no video to make thumbnails of."));
         return;

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 
 #include "app/accessiblewidgets.h"
@@ -160,13 +161,6 @@ void TForm1::MenuItem45Click()
     FitWindowToVideo();
 }
 
-void TForm1::SetClientAreaHeight(int height)
-{
-    const int menuBar = platform::MenuBarHeight(*this);
-    // A main window's menu bar lies inside it, so the window's height includes it.
-    resize(width(), ClientHeightFor(height, platform::CaptionHeight(*this), menuBar) + menuBar);
-}
-
 void TForm1::FitWindowToVideo()
 {
     // A fullscreen window keeps covering the screen; the next fit after leaving applies.
@@ -184,17 +178,22 @@ void TForm1::FitWindowToVideo()
         return;
     }
     TFitInput in;
-    in.VideoWidth = mpv->GetVideoWidth();
-    in.VideoHeight = mpv->GetVideoHeight();
+    const QSize shown = mpv->GetDisplaySize();
+    in.VideoWidth = shown.width();
+    in.VideoHeight = shown.height();
     in.PanelHeight = ui->Panel3->height();
     in.StatusHeight = ui->StatusBar1->height();
     in.MenuBarHeight = menuBar;
-    in.ScreenWidth = screen.PrimarySize.width();
-    in.WorkAreaHeight = screen.WorkAreaHeight;
+    in.Available = this->screen() ? this->screen()->availableGeometry()
+                                  : QRect(QPoint(0, 0), QSize(screen.PrimarySize.width(), screen.WorkAreaHeight));
+    // Before the window manager has framed the window, its caption is all we know of it.
+    const QRect frame = frameGeometry();
+    in.FrameWidth = std::max(0, frame.width() - width());
+    in.FrameHeight = frame.height() > height() ? frame.height() - height() : platform::CaptionHeight(*this);
     const TWindowPlacement p = FitToVideo(in);
-    move(p.Left, p.Top);
-    resize(p.Width, height());
-    SetClientAreaHeight(p.Height);
+    resize(p.Width, p.Height);
+    // Centred by the size the window really took: its minimum size may have held.
+    move(CentredFramePosition(in.Available, size(), in.FrameWidth, in.FrameHeight));
 }
 
 TPictureKind TForm1::PictureKind()

@@ -1,6 +1,7 @@
 #include "app/windowmath.h"
 
 #include <algorithm>
+#include <cmath>
 
 TControlPanelLayout LayoutControlPanel(int cw, const TControlPanelSizes &s)
 {
@@ -18,22 +19,30 @@ TControlPanelLayout LayoutControlPanel(int cw, const TControlPanelSizes &s)
     return l;
 }
 
-int ClientHeightFor(int outerHeight, int captionHeight, int menuBarHeight)
-{
-    return outerHeight - captionHeight - menuBarHeight;
-}
-
 TWindowPlacement FitToVideo(const TFitInput &in)
 {
-    const qint64 w = std::min<qint64>(in.VideoWidth, in.ScreenWidth);
-    const qint64 h = std::min<qint64>(
-        in.VideoHeight + in.PanelHeight + in.StatusHeight + in.MenuBarHeight, in.WorkAreaHeight);
+    const int chrome = in.PanelHeight + in.StatusHeight + in.MenuBarHeight;
+    const double roomW = std::max(0, in.Available.width() - in.FrameWidth);
+    const double roomH = std::max(0, in.Available.height() - in.FrameHeight - chrome);
+    qint64 w = 0, h = 0;
+    if (in.VideoWidth > 0 && in.VideoHeight > 0) {
+        const double scale = std::min({1.0, roomW / double(in.VideoWidth), roomH / double(in.VideoHeight)});
+        w = std::llround(double(in.VideoWidth) * scale);
+        h = std::llround(double(in.VideoHeight) * scale);
+    }
     TWindowPlacement p;
-    p.Left = static_cast<int>((in.ScreenWidth - w) / 2);
-    p.Top = static_cast<int>((in.WorkAreaHeight - h) / 2);
     p.Width = static_cast<int>(w);
-    p.Height = static_cast<int>(h);
+    p.Height = static_cast<int>(h) + chrome;
+    const QPoint at = CentredFramePosition(in.Available, QSize(p.Width, p.Height), in.FrameWidth, in.FrameHeight);
+    p.Left = at.x();
+    p.Top = at.y();
     return p;
+}
+
+QPoint CentredFramePosition(const QRect &available, QSize windowSize, int frameWidth, int frameHeight)
+{
+    return {available.x() + (available.width() - windowSize.width() - frameWidth) / 2,
+            available.y() + (available.height() - windowSize.height() - frameHeight) / 2};
 }
 
 TWindowPlacement CentreWindow(int screenWidth, int workAreaHeight, int width, int height)

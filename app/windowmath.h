@@ -39,25 +39,28 @@ struct TWindowPlacement {
 };
 
 struct TFitInput {
-    qint64 VideoWidth = 0;
+    qint64 VideoWidth = 0; // as shown: turned and with its pixel aspect
     qint64 VideoHeight = 0;
     int PanelHeight = 87;
     int StatusHeight = 21;
     int MenuBarHeight = 0;
-    int ScreenWidth = 0;
-    int WorkAreaHeight = 0;
+    QRect Available;     // the screen without its panels, in desktop coordinates
+    int FrameWidth = 0;  // what the window manager adds around the window: borders
+    int FrameHeight = 0; // and caption
 };
 
-// Window centred on the screen for a video, both sides limited to the screen.
-// Height is the wanted outer height, for SetClientAreaHeight.
+// The window for a video at its own size, made smaller keeping its aspect where the
+// whole window with its frame would not fit the available area, and centred there.
+// Left and Top place the frame; Width and Height are the window's size (menu bar,
+// video, control panel and status bar).
 TWindowPlacement FitToVideo(const TFitInput &in);
+// Where the frame goes for a window of the given size to sit centred in the area.
+QPoint CentredFramePosition(const QRect &available, QSize windowSize, int frameWidth, int frameHeight);
 
 // Left and top that centre a window of the given client size (still images);
 // Height is that client height.
 TWindowPlacement CentreWindow(int screenWidth, int workAreaHeight, int width, int height);
 
-// Outer height wanted -> client height without the menu bar.
-int ClientHeightFor(int outerHeight, int captionHeight, int menuBarHeight);
 
 // Window bounds as config.ini stores them (client area), any integers at all.
 struct TWindowBounds {

@@ -169,6 +169,9 @@ public:
     void AddTrack(qint32 kind, const QString &path);
     qint64 GetVideoWidth();
     qint64 GetVideoHeight();
+    // The size the picture is shown at: turned by its rotation and with its pixel aspect.
+    // From libmpv's output once it is set up, from the track list before.
+    QSize GetDisplaySize();
     qint64 GetFrameCount();
     double GetFps();
     QString GetPropertyString(const char *name);

@@ -3,6 +3,8 @@
 
 #include "player/mpvclient.h"
 
+#include <algorithm>
+
 void TMPVPlayer::RefreshTrackList()
 {
     if (!CanCall(MPVClient.mpv_get_property) || !MPVClient.mpv_free_node_contents)
@@ -62,6 +64,19 @@ void TMPVPlayer::AddTrack(qint32 kind, const QString &path)
 
 qint64 TMPVPlayer::GetVideoWidth() { return GetInt64Property("width"); }
 qint64 TMPVPlayer::GetVideoHeight() { return GetInt64Property("height"); }
+QSize TMPVPlayer::GetDisplaySize()
+{
+    const qint64 w = GetInt64Property("dwidth");
+    const qint64 h = GetInt64Property("dheight");
+    if (w > 0 && h > 0)
+        return QSize(static_cast<int>(w), static_cast<int>(h));
+    if (const QSize fromTracks = DisplaySizeOf(TrackList()); !fromTracks.isEmpty())
+        return fromTracks;
+    // A libmpv that reports neither: the stored size.
+    return QSize(static_cast<int>(std::clamp<qint64>(GetVideoWidth(), 0, 1'000'000)),
+                 static_cast<int>(std::clamp<qint64>(GetVideoHeight(), 0, 1'000'000)));
+}
+
 qint64 TMPVPlayer::GetFrameCount() { return GetInt64Property("estimated-frame-count"); }
 double TMPVPlayer::GetFps() { return GetDoubleProperty("container-fps"); }
 

@@ -2,11 +2,20 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString Text(const mpv_node &v)
 {
     return v.format == MPV_FORMAT_STRING && v.u.string ? QString::fromUtf8(v.u.string) : QString();
+}
+
+// Sizes and angles: anything out of range reads as 0.
+int Int(const mpv_node &v)
+{
+    return v.format == MPV_FORMAT_INT64 && v.u.int64 >= 0 && v.u.int64 <= 1'000'000 ? static_cast<int>(v.u.int64) : 0;
 }
 
 qint32 TrackTypeOf(const QString &type)
@@ -43,6 +52,12 @@ const TrackField kTrackFields[] = {
     {"albumart", [](TMPVPlayerTrackInfo &t, const mpv_node &v) {
          t.AlbumArt = v.format == MPV_FORMAT_FLAG && v.u.flag == 1;
      }},
+    {"demux-w", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.DemuxWidth = Int(v); }},
+    {"demux-h", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.DemuxHeight = Int(v); }},
+    {"demux-rotation", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.DemuxRotation = Int(v); }},
+    {"demux-par", [](TMPVPlayerTrackInfo &t, const mpv_node &v) {
+         t.DemuxPar = v.format == MPV_FORMAT_DOUBLE && std::isfinite(v.u.double_) ? v.u.double_ : 0;
+     }},
 };
 
 } // namespace
@@ -74,7 +89,9 @@ TMPVPlayerTrackList ReadTrackList(const mpv_node &node)
     return list;
 }
 
-TPictureKind PictureKindOf(const TMPVPlayerTrackList &tracks)
+namespace {
+// The selected video track, else the first one.
+const TMPVPlayerTrackInfo *ShownVideoTrack(const TMPVPlayerTrackList &tracks)
 {
     const TMPVPlayerTrackInfo *video = nullptr;
     for (const TMPVPlayerTrackInfo &track : tracks) {
@@ -83,6 +100,13 @@ TPictureKind PictureKindOf(const TMPVPlayerTrackList &tracks)
         if (!video || (track.Selected && !video->Selected))
             video = &track;
     }
+    return video;
+}
+} // namespace
+
+TPictureKind PictureKindOf(const TMPVPlayerTrackList &tracks)
+{
+    const TMPVPlayerTrackInfo *video = ShownVideoTrack(tracks);
     if (!video)
         return TPictureKind::None;
     if (video->AlbumArt)
@@ -92,4 +116,17 @@ TPictureKind PictureKindOf(const TMPVPlayerTrackList &tracks)
     const bool pictureCodec =
         codec == QLatin1String("png") || codec == QLatin1String("jpg") || codec == QLatin1String("jpeg");
     return video->Image || pictureCodec ? TPictureKind::StillImage : TPictureKind::Moving;
+}
+
+QSize DisplaySizeOf(const TMPVPlayerTrackList &tracks)
+{
+    const TMPVPlayerTrackInfo *video = ShownVideoTrack(tracks);
+    if (!video || video->DemuxWidth <= 0 || video->DemuxHeight <= 0)
+        return {};
+    int w = video->DemuxWidth;
+    const int h = video->DemuxHeight;
+    if (video->DemuxPar > 0 && video->DemuxPar != 1.0)
+        w = static_cast<int>(std::lround(std::clamp(w * video->DemuxPar, 1.0, 1'000'000.0)));
+    const bool quarterTurn = video->DemuxRotation % 180 == 90;
+    return quarterTurn ? QSize(h, w) : QSize(w, h);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The tracks of the playing item as libmpv's "track-list" property describes them.
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -16,6 +17,10 @@ struct TMPVPlayerTrackInfo {
     bool Selected = false;
     bool Image = false;    // a video track that is one picture (a photo, a cover)
     bool AlbumArt = false; // a picture that came with sound (embedded or cover file)
+    int DemuxWidth = 0;    // the stream's stored size, turn and pixel aspect
+    int DemuxHeight = 0;
+    int DemuxRotation = 0; // degrees
+    double DemuxPar = 0;   // 0: square pixels
 };
 using TMPVPlayerTrackList = QVector<TMPVPlayerTrackInfo>;
 
@@ -25,6 +30,9 @@ using TMPVPlayerTrackList = QVector<TMPVPlayerTrackInfo>;
 // videos whose container gives none.
 enum class TPictureKind { None, StillImage, AlbumArt, Moving };
 TPictureKind PictureKindOf(const TMPVPlayerTrackList &tracks);
+// The size that video track is shown at: its pixel aspect applied to the width, and the
+// sides swapped when it is turned a quarter. Empty with no video track.
+QSize DisplaySizeOf(const TMPVPlayerTrackList &tracks);
 
 // The tracks of a "track-list" node: an array of maps. Anything else reads as no tracks;
 // an entry that is not a map is a track with default fields; unknown keys and values of

@@ -96,6 +96,24 @@ TEST_F(PlayerReal, WhatTheVideoAreaShowsComesFromTheTrackList)
     }
 }
 
+// A clip filmed upright is stored 320x180 and shown 180x320: the size on screen is known
+// as soon as the file has loaded (from the track list) and stays the same once the
+// video output has it.
+TEST_F(PlayerReal, DisplaySizeIsTheTurnedSize)
+{
+    QSize atLoad;
+    mpv->OnFileLoaded = [this, &atLoad](QObject *) {
+        ++loaded;
+        mpv->RefreshTrackList();
+        atLoad = mpv->GetDisplaySize();
+    };
+    OpenAndWait(Fixture(QStringLiteral("rotated.mp4")));
+    EXPECT_EQ(atLoad, QSize(180, 320));
+    EXPECT_EQ(mpv->GetVideoWidth(), 320);
+    EXPECT_TRUE(WaitFor([&] { return mpv->GetInt64Property("dwidth") > 0; }));
+    EXPECT_EQ(mpv->GetDisplaySize(), QSize(180, 320));
+}
+
 TEST_F(PlayerReal, TrackListOfTheFixture)
 {
     OpenAndWait(clip);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -199,17 +200,30 @@ TEST_F(Window, ResizeWindowFitsEachVideo)
     EXPECT_EQ(Form().height() - MenuBar(), 400);
     EXPECT_EQ(Form().pos(), QPoint((sw - 500) / 2, (wa - 400) / 2));
 
-    // Too big for the screen: as wide as the screen, at its left edge.
+    // Too big for the screen: the whole window fits the available area, the video keeps
+    // its shape, and the window is centred.
+    const QRect available = Form().screen()->availableGeometry();
+    const int around = MenuBar() + Find<QWidget>("Panel3")->height() + Find<QWidget>("StatusBar1")->height();
     LoadVideo("4000", "3000", "25", "h264");
-    EXPECT_EQ(Form().width(), sw);
-    EXPECT_EQ(Form().x(), 0);
-    EXPECT_LE(Form().height(), wa);
+    EXPECT_LE(Form().height(), available.height());
+    EXPECT_LE(Form().width(), available.width());
+    EXPECT_NEAR(double(Form().height() - around) / Form().width(), 0.75, 0.01);
+    EXPECT_NEAR(Form().x() + Form().width() / 2, available.center().x(), 12);
 
-    // Small: the minimum width holds, placed by the video's own width.
+    // Shown turned a quarter: the size on screen is what counts.
+    fake.Reset();
+    fake.SetProperty("dwidth", "600");
+    fake.SetProperty("dheight", "800");
+    LoadVideo("800", "600", "25", "h264");
+    EXPECT_NEAR(double(Form().height() - around) / Form().width(), 800.0 / 600, 0.01);
+    fake.SetProperty("dwidth", "");
+    fake.SetProperty("dheight", "");
+
+    // Small: the minimum width holds, and the window is centred by its real size.
     fake.Reset();
     LoadVideo("320", "240", "25", "h264");
     EXPECT_EQ(Form().width(), 480);
-    EXPECT_EQ(Form().x(), (sw - 320) / 2);
+    EXPECT_NEAR(Form().x() + Form().width() / 2, available.center().x(), 12);
 
     // A PNG with a frame rate is still a picture; the new track list decides.
     fake.Reset();
@@ -224,12 +238,6 @@ TEST_F(Window, ResizeWindowFitsEachVideo)
     fake.Reset();
     LoadVideo("320", "240", "25", "h264");
     EXPECT_EQ(Form().width(), 500);
-}
-
-TEST_F(Window, SetClientAreaHeightTakesCaptionAndMenuBarOff)
-{
-    Form().SetClientAreaHeight(700);
-    EXPECT_EQ(Form().height() - MenuBar(), 700 - platform::CaptionHeight(Form()) - MenuBar());
 }
 
 TEST_F(Window, KeysReachTheWindowOnceWhateverHasFocus)

@@ -34,24 +34,33 @@ TEST(FitToVideo, Cases)
     struct Case {
         const char *name;
         qint64 vw, vh;
-        int screenW, workH, menu;
+        QRect available;
+        int frameW, frameH;
         TWindowPlacement want;
     };
+    // Menu bar 25, control panel 87, status bar 21: 133 around the video.
     const Case cases[] = {
-        // Too big for the screen: full width at left 0, height limited to the work area.
-        {"1920x1080 on 1366x768", 1920, 1080, 1366, 768, 25, {0, 0, 1366, 768}},
-        {"1920x1080 with a panel", 1920, 1080, 1366, 738, 25, {0, 0, 1366, 738}},
-        // Small video: placed from its own size; the window's minimum size does the rest.
-        {"320x240", 320, 240, 1366, 768, 25, {523, 197, 320, 373}},
-        {"nothing loaded", 0, 0, 1366, 768, 25, {683, 317, 0, 133}},
+        // 720p on a 768-pixel screen: the whole window with its caption fits, the video
+        // keeps 16:9 (615 high, 1093 wide), centred.
+        {"1280x720 on 1366x768", 1280, 720, {0, 0, 1366, 768}, 0, 20, {136, 0, 1093, 748}},
+        {"1920x1080 on 1366x738 from y 30, with borders", 1920, 1080, {0, 30, 1366, 738}, 8, 28,
+         {166, 30, 1026, 710}},
+        // Too wide rather than too high: the width decides.
+        {"3840x400 on 1366x768", 3840, 400, {0, 0, 1366, 768}, 0, 20, {0, 236, 1366, 275}},
+        // A portrait clip (as shown) on a landscape screen.
+        {"720x1280 on 1366x768", 720, 1280, {0, 0, 1366, 768}, 0, 20, {510, 0, 346, 748}},
+        // Small: its own size, centred on the second screen.
+        {"320x240 on a screen at x 1366", 320, 240, {1366, 0, 1024, 768}, 0, 20, {1718, 187, 320, 373}},
+        {"nothing loaded", 0, 0, {0, 0, 1366, 768}, 0, 0, {683, 317, 0, 133}},
     };
     for (const Case &c : cases) {
         TFitInput in;
         in.VideoWidth = c.vw;
         in.VideoHeight = c.vh;
-        in.ScreenWidth = c.screenW;
-        in.WorkAreaHeight = c.workH;
-        in.MenuBarHeight = c.menu;
+        in.MenuBarHeight = 25;
+        in.Available = c.available;
+        in.FrameWidth = c.frameW;
+        in.FrameHeight = c.frameH;
         const TWindowPlacement p = FitToVideo(in);
         EXPECT_EQ(p.Left, c.want.Left) << c.name;
         EXPECT_EQ(p.Top, c.want.Top) << c.name;
@@ -62,9 +71,6 @@ TEST(FitToVideo, Cases)
 
 TEST(FitToVideo, StillImageWindowIsCentredInTheWorkArea)
 {
-    // The wanted outer height loses caption and menu bar to become the client height.
-    EXPECT_EQ(ClientHeightFor(768, 20, 25), 723);
-
     const TWindowPlacement p = CentreWindow(1366, 738, 500, 400);
     EXPECT_EQ(p.Left, 433);
     EXPECT_EQ(p.Top, 169);
