@@ -50,7 +50,8 @@ void TForm1::LoadSettings()
     if (dlg) {
         TFontChoice font = dlg->SubtitleFont();
         font.Font.setPointSize(s.SubtitleSize);
-        font.Font.setFamily(s.SubtitleName);
+        // Older copies stored the family as Qt names it, foundry and all.
+        font.Font.setFamily(FontconfigFamily(s.SubtitleName));
         font.Color = ColorFromBgr(s.SubtitleColor);
         dlg->SetSubtitleFont(font);
         dlg->SetRadioGroup1ItemIndex(s.ScreenshotLocation);
@@ -111,7 +112,7 @@ QString TForm1::StoreSettings()
     if (const TConfigDlg *dlg = FDialogs.ConfigDlg) {
         const TFontChoice &font = dlg->SubtitleFont();
         s.SubtitleSize = font.Font.pointSize();
-        s.SubtitleName = font.Font.family();
+        s.SubtitleName = FontconfigFamily(font.Font.family());
         s.SubtitleColor = BgrFromColor(font.Color);
         s.ScreenshotLocation = dlg->RadioGroup1ItemIndex();
         s.ScreenshotPath = dlg->ui->Edit1->text();

@@ -33,7 +33,9 @@ void KeepLoaded(LibraryHandle lib)
 }
 
 TLibraryPreload::TLibraryPreload(const QString &path)
-    : FThread([this, name = path.toLocal8Bit()] { FHandle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL); })
+    : FThread([this, name = path.toLocal8Bit()] {
+        FHandle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    })
 {
 }
 

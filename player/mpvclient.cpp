@@ -41,6 +41,9 @@ int LoadClientLibrary(const QString &path)
         UnloadClientLibrary();
         return MPV_ERROR_UNSUPPORTED;
     }
+    // Once accepted, libmpv stays for the life of the process: unloading it would take
+    // the libraries it loaded with it, threads they may still run and what they hold.
+    platform::KeepLoaded(MPVClient.Handle);
     return 0;
 }
 
@@ -62,10 +65,7 @@ TMPVHandle CreateHandle()
 {
     if (!MPVClient.mpv_create || !MPVClient.mpv_terminate_destroy)
         return {};
-    TMPVHandle handle(MPVClient.mpv_create(), TMPVHandleRelease{MPVClient.mpv_terminate_destroy});
-    if (handle)
-        platform::KeepLoaded(MPVClient.Handle);
-    return handle;
+    return TMPVHandle(MPVClient.mpv_create(), TMPVHandleRelease{MPVClient.mpv_terminate_destroy});
 }
 
 int ProbeEngine(const QString &path)
@@ -110,6 +110,7 @@ bool LoadRenderLibrary(const QString &path)
         UnloadRenderLibrary();
         return false;
     }
+    platform::KeepLoaded(MPVRender.Handle);
     return true;
 }
 

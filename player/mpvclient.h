@@ -102,11 +102,14 @@ struct TMPVHandleRelease {
 using TMPVHandle = std::unique_ptr<mpv_handle, TMPVHandleRelease>;
 
 // A new handle of the loaded client library; empty when there is no library or
-// mpv_create fails. From the first handle on, the library stays mapped until the
-// process ends: threads it started (and those of the libraries it loaded, such as
-// the graphics drivers) may still run after the handle is gone.
+// mpv_create fails.
 TMPVHandle CreateHandle();
 
+// Loads and checks the client library. An accepted library stays mapped until the
+// process ends, whatever is released later: threads it started (and those of the
+// libraries it loaded, such as the graphics drivers) may still run after its handles
+// are gone, and what those libraries hold stays traceable to them. Unloading releases
+// the reference and empties the table.
 int LoadClientLibrary(const QString &path);
 void UnloadClientLibrary();
 bool IsClientLibraryLoaded();

@@ -12,13 +12,29 @@ QString SubtitleColorText(quint32 bgr)
     return QStringLiteral("FF") + h.mid(4, 2) + h.mid(2, 2) + h.mid(0, 2);
 }
 
+QString FontconfigFamily(const QString &qtFamily)
+{
+    const QString name = qtFamily.trimmed();
+    if (!name.endsWith(QLatin1Char(']')))
+        return name;
+    // Only a last bracketed word with a name before it is a foundry.
+    const qsizetype open = name.lastIndexOf(QLatin1Char('['));
+    if (open <= 0 || open + 2 >= name.size())
+        return name;
+    const QStringView foundry = QStringView(name).mid(open + 1, name.size() - open - 2);
+    if (foundry.contains(QLatin1Char('[')) || foundry.contains(QLatin1Char(']')))
+        return name;
+    const QString family = name.left(open).trimmed();
+    return family.isEmpty() ? name : family;
+}
+
 QStringList SubtitleStyleOptions(const QString &fontName, int pointSize, quint32 bgr)
 {
     return {
         QStringLiteral("sub-ass-override=force"),
         QStringLiteral("sub-color=#") + SubtitleColorText(bgr),
         QStringLiteral("sub-shadow-color=#000000"),
-        QStringLiteral("sub-font=") + fontName,
+        QStringLiteral("sub-font=") + FontconfigFamily(fontName),
         QStringLiteral("sub-bold=yes"),
         QStringLiteral("sub-font-size=") + QString::number(qint64(pointSize) * 2),
         QStringLiteral("sub-pos=95"),

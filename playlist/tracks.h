@@ -16,7 +16,12 @@ struct TMPVPlayerTrackInfo;
 
 // libmpv's colour text, alpha first ("FFRRGGBB"), of a 24-bit colour whose low byte is red.
 QString SubtitleColorText(quint32 bgr);
-// The options that set the subtitle style, in the order they are sent.
+// The family name fontconfig (and so libmpv) knows for a family as Qt names it: Qt calls
+// a family that several foundries offer "Family [foundry]", a name fontconfig cannot
+// find. Brackets anywhere else belong to the name.
+QString FontconfigFamily(const QString &qtFamily);
+// The options that set the subtitle style, in the order they are sent; the font name
+// goes out as fontconfig's family.
 QStringList SubtitleStyleOptions(const QString &fontName, int pointSize, quint32 bgr);
 
 // A colour as the settings file keeps it (low byte red) and back.

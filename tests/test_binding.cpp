@@ -1,9 +1,10 @@
-// The run-time binding: which libraries are accepted, and that a probe never leaves
-// a library behind that it loaded itself.
+// The run-time binding: which libraries are accepted, that a probe never leaves a
+// handle behind that it made itself, and that an accepted library stays loaded.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include "platform/dynlib.h"
 #include "player/mpvclient.h"
 #include "testsupport.h"
 
@@ -108,20 +109,47 @@ TEST_F(BindingTest, ProbeAlwaysUnloadsWhatItLoaded)
     EXPECT_FALSE(IsClientLibraryLoaded());
 }
 
-TEST_F(BindingTest, RenderLibraryLoadsOnce)
+TEST_F(BindingTest, AnAcceptedLibraryStaysLoadedARejectedOneDoesNot)
+{
+    // Unloading libmpv at the end would take the libraries it loaded with it, and with
+    // them every trace of what they still hold.
+    const QString accepted = FakeLibraryPath(QStringLiteral("fakempv_no_create_client"));
+    ASSERT_EQ(LoadClientLibrary(accepted), 0);
+    UnloadClientLibrary();
+    EXPECT_FALSE(IsClientLibraryLoaded());
+    EXPECT_EQ(MPVClient.mpv_create, nullptr);
+    EXPECT_TRUE(StillMapped(accepted));
+
+    const QString rejected = FakeLibraryPath(QStringLiteral("fakempv_no_wakeup_pipe"));
+    EXPECT_EQ(LoadClientLibrary(rejected), MPV_ERROR_UNSUPPORTED);
+    EXPECT_FALSE(StillMapped(rejected));
+}
+
+TEST_F(BindingTest, RenderLibraryLoadsOnceAndStays)
 {
     const QString path = FakeLibraryPath(QStringLiteral("fakempv_no_create_client"));
-    ASSERT_FALSE(StillMapped(path));
     EXPECT_TRUE(LoadRenderLibrary(path));
+    platform::LibraryHandle first = MPVRender.Handle;
     EXPECT_TRUE(LoadRenderLibrary(path));
+    EXPECT_EQ(MPVRender.Handle, first);
     EXPECT_TRUE(IsRenderLibraryLoaded());
-    // One release frees it: a second load would have kept it mapped.
     UnloadRenderLibrary();
     EXPECT_FALSE(IsRenderLibraryLoaded());
-    EXPECT_FALSE(StillMapped(path));
+    EXPECT_EQ(MPVRender.Handle, nullptr);
+    EXPECT_TRUE(StillMapped(path));
 
     EXPECT_FALSE(LoadRenderLibrary(FakeLibraryPath(QStringLiteral("fakempv_no_render"))));
     EXPECT_FALSE(IsRenderLibraryLoaded());
     EXPECT_EQ(MPVRender.Handle, nullptr);
     EXPECT_FALSE(LoadRenderLibrary(QStringLiteral("/nonexistent/lib.so")));
+}
+
+TEST(LibraryPreload, LeavesTheLibraryLoadedWhenItEnds)
+{
+    // A library no other case here loads.
+    const QString path = FakeLibraryPath(QStringLiteral("fakempv_no_render"));
+    {
+        const platform::TLibraryPreload preload(path);
+    }
+    EXPECT_TRUE(StillMapped(path));
 }

@@ -33,6 +33,32 @@ TEST(SubtitleStyle, SevenOptionsInOrder)
     EXPECT_EQ(SubtitleStyleOptions("Times New Roman", 12, 0xFF0000)[1], "sub-color=#FF0000FF");
 }
 
+TEST(SubtitleStyle, FontFamilyLosesQtsFoundrySuffix)
+{
+    // Qt names a family that several foundries offer "Family [foundry]"; fontconfig (and
+    // so libmpv) knows only "Family". Brackets anywhere else belong to the name.
+    const std::pair<const char *, const char *> cases[] = {
+        {"Nimbus Mono PS [urw]", "Nimbus Mono PS"},
+        {"Nimbus Mono PS [UKWN]", "Nimbus Mono PS"},
+        {"C059 [URW ]", "C059"},
+        {"Family[foundry]", "Family"},
+        {"  Nimbus Sans [urw]  ", "Nimbus Sans"},
+        {"DejaVu Sans", "DejaVu Sans"},
+        {"Times New Roman", "Times New Roman"},
+        {"Font [Beta] Sans", "Font [Beta] Sans"},
+        {"[urw] Sans", "[urw] Sans"},
+        {"Odd [a] [b]", "Odd [a]"},
+        {"Odd []", "Odd []"},
+        {"[urw]", "[urw]"},
+        {"Unclosed [urw", "Unclosed [urw"},
+        {"", ""},
+    };
+    for (const auto &[qt, family] : cases)
+        EXPECT_EQ(FontconfigFamily(QString::fromLatin1(qt)), QString::fromLatin1(family)) << qt;
+    // What is sent to libmpv is the plain family.
+    EXPECT_EQ(SubtitleStyleOptions("Nimbus Mono PS [urw]", 20, 0xFFFFFF)[3], "sub-font=Nimbus Mono PS");
+}
+
 TEST(SubtitleStyle, ColourConversionBothWays)
 {
     EXPECT_EQ(ColorFromBgr(0xFF0000), QColor(Qt::blue));

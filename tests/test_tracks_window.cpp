@@ -4,11 +4,17 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "app/appforms.h"
+#include "app/inifile.h"
 #include "formtest.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -44,6 +50,43 @@ QFont Font(const char *family, int points)
     QFont f(QString::fromLatin1(family));
     f.setPointSize(points);
     return f;
+}
+
+// What a fontconfig tool prints; empty when it cannot run.
+QString FontTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// An installed family as fontconfig names it, and the name Qt's font dialog gives it:
+// "Family [foundry]" when Qt lists it that way (a family offered by several foundries),
+// else the family with its fontconfig foundry added, as a dialog on such a machine
+// stores it. Empty when no font is installed.
+struct TInstalledFamily {
+    QString Family;
+    QString QtName;
+};
+TInstalledFamily PickInstalledFamily()
+{
+    QStringList rows = FontTool(QStringLiteral("fc-list"), {QStringLiteral("--format"), QStringLiteral("%{family[0]}|%{foundry}\\n")})
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    rows.sort();
+    const QStringList qtFamilies = QFontDatabase::families();
+    for (const QString &row : rows) {
+        const QString family = row.section(QLatin1Char('|'), 0, 0);
+        for (const QString &qt : qtFamilies)
+            if (qt.startsWith(family + QStringLiteral(" [")) && qt.endsWith(QLatin1Char(']')))
+                return {family, qt};
+    }
+    if (rows.isEmpty())
+        return {};
+    const QString family = rows[0].section(QLatin1Char('|'), 0, 0);
+    const QString foundry = rows[0].section(QLatin1Char('|'), 1, 1);
+    return {family, QStringLiteral("%1 [%2]").arg(family, foundry.isEmpty() ? QStringLiteral("unknown") : foundry)};
 }
 
 } // namespace
@@ -248,4 +291,80 @@ TEST(TracksReal, StyleTrackItemsAndLoadFromFileReachLibmpv)
         return mpv->TrackListHigh() == before + 1;
     }));
     forms.Form1->close();
+}
+
+// The subtitle font as the font dialog names it reaches libmpv as the family fontconfig
+// knows, whether chosen now or read from an older config.ini that kept Qt's name; and
+// what is stored is that family too.
+struct SubtitleFontReal : ::testing::Test {
+    TScriptedPrompts prompts;
+    QTemporaryDir dir;
+    TAppForms forms;
+    TInstalledFamily installed;
+    QString clip;
+
+    void SetUp() override
+    {
+        clip = Fixture(QStringLiteral("clip.mkv"));
+        if (clip.isEmpty())
+            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        for (const char *tool : {"fc-list", "fc-match"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                << tool << " is missing: run scripts/install-deps";
+        installed = PickInstalledFamily();
+        if (installed.Family.isEmpty())
+            GTEST_SKIP() << "no font is installed";
+        // fontconfig resolves the family to itself, not to a fallback.
+        ASSERT_EQ(FontTool(QStringLiteral("fc-match"), {QStringLiteral("--format"), QStringLiteral("%{family[0]}"), installed.Family}),
+                  installed.Family);
+    }
+
+    QString ConfigPath() const { return dir.filePath(QStringLiteral("config.ini")); }
+
+    TMPVPlayer *Start()
+    {
+        forms = CreateAppForms(
+            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+        forms.Form1->SetConfigFile(ConfigPath());
+        forms.Form1->show();
+        TMPVPlayer *mpv = forms.Form1->Player();
+        forms.Form1->PlayItem(clip);
+        EXPECT_TRUE(WaitFor([&] { return mpv->GetDurationMs() > 0; }, 10000));
+        return mpv;
+    }
+
+    QString StoredName()
+    {
+        forms.Form1->close();
+        const std::optional<TIniFile> ini = LoadIniFile(ConfigPath());
+        if (!ini)
+            return QStringLiteral("<unreadable>");
+        return ini->Value(QStringLiteral("Subtitles"), QStringLiteral("Name")).value_or(QStringLiteral("<missing>"));
+    }
+};
+
+TEST_F(SubtitleFontReal, ChosenInTheDialog)
+{
+    SCOPED_TRACE(installed.QtName.toStdString());
+    TMPVPlayer *mpv = Start();
+    QFont font(installed.QtName);
+    font.setPointSize(15);
+    prompts.FontAnswer = TFontChoice{font, QColor(Qt::yellow)};
+    forms.ConfigDlg->Label1Click();
+    EXPECT_EQ(mpv->GetPropertyString("sub-font-size").toDouble(), 30.0); // the choice was sent
+    EXPECT_EQ(mpv->GetPropertyString("sub-font"), installed.Family);
+    EXPECT_EQ(StoredName(), installed.Family);
+}
+
+TEST_F(SubtitleFontReal, ReadFromAnOlderConfigFile)
+{
+    SCOPED_TRACE(installed.QtName.toStdString());
+    QFile f(ConfigPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Subtitles]\r\nSize=16\r\nName=%1\r\nColor=FFFFFF\r\n").arg(installed.QtName).toUtf8());
+    f.close();
+    TMPVPlayer *mpv = Start();
+    EXPECT_EQ(mpv->GetPropertyString("sub-font-size").toDouble(), 32.0);
+    EXPECT_EQ(mpv->GetPropertyString("sub-font"), installed.Family);
+    EXPECT_EQ(StoredName(), installed.Family);
 }

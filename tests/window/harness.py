@@ -12,8 +12,19 @@ import tempfile
 import time
 
 PLAYER = os.environ.get("CORVENA_PLAYER", "")
+# Mesa's driver, preloaded into the sanitizer build's runs (see tests/CMakeLists.txt).
+GL_DRIVER = os.environ.get("CORVENA_GL_DRIVER", "")
 FIXTURES = os.environ.get("CORVENA_FIXTURES", "")
 TITLE = "Corvena Video Player"
+
+
+# The banner of a LeakSanitizer report.
+LEAK_MARK = "ERROR: LeakSanitizer"
+
+
+def read_text(path):
+    with open(path, errors="replace") as f:
+        return f.read()
 
 
 def fixture(name):
@@ -97,13 +108,19 @@ class Player:
         extra = env or {}
         env = dict(os.environ)
         env["QT_QPA_PLATFORM"] = "xcb"
-        # Leak checking belongs to the in-process tests (and to a window test that asks
-        # for it); a window run ends with the libraries' own allocations still live.
-        env["ASAN_OPTIONS"] = "detect_leaks=0"
+        # The sanitizer build checks for leaks at exit and then ends with a non-zero
+        # status; stop() fails the test on a report (tests/lsan.supp names what belongs
+        # to libraries we do not own).
+        env["ASAN_OPTIONS"] = "detect_leaks=1"
         if installed:
             for name in [n for n in env if n.startswith("XDG_")]:
                 del env[name]
         env.update(extra)
+        if GL_DRIVER:
+            # Loaded before the program, the driver is never unloaded; the sanitizer's
+            # runtime then is not the first library, which it otherwise refuses.
+            env["LD_PRELOAD"] = ":".join(x for x in (GL_DRIVER, env.get("LD_PRELOAD", "")) if x)
+            env["ASAN_OPTIONS"] = ":".join(x for x in (env.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0") if x)
         env["HOME"] = self.dir
         # With no session bus libdbus forks "dbus-launch" to start one. A fork from this
         # many-threaded sanitizer build can deadlock the child before its exec (the
@@ -192,31 +209,56 @@ class Player:
             return None
 
     def output(self):
-        self.log.flush()
-        with open(self.log_path, errors="replace") as f:
-            return f.read()
+        if not self.log.closed:
+            self.log.flush()
+        return read_text(self.log_path)
 
-    def stop(self):
+    def leak_report(self):
+        """LeakSanitizer's report from the player's output, empty when there is none."""
+        out = self.output()
+        start = out.find(LEAK_MARK)
+        if start < 0:
+            return ""
+        # From the report's banner line on; the summary closes it.
+        start = out.rfind("\n", 0, start) + 1
+        end = out.find("SUMMARY:", start)
+        end = out.find("\n", end) if end >= 0 else -1
+        return out[start:end if end >= 0 else len(out)]
+
+    def check_no_leaks(self):
+        report = self.leak_report()
+        if report:
+            raise AssertionError("the player ended with a leak report (exit status %s):\n%s"
+                                 % (self.proc.returncode, report[:12000]))
+
+    def stop(self, check_leaks=True):
+        """Closes the player as a user would and waits for it; a leak report at its exit
+        fails the test."""
         if self.proc.poll() is None:
             self.close()
             try:
-                self.proc.wait(10)
+                self.proc.wait(20)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
-        self.log.close()
+        if not self.log.closed:
+            self.log.close()
         # The copy of the binary is most of the folder's size.
         if not self.installed:
             try:
                 os.remove(self.binary)
             except OSError:
                 pass
+        if check_leaks:
+            self.check_no_leaks()
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
-        self.stop()
+        # A failure already on its way is the one to report; the leak check follows it
+        # only when the test body passed.
+        self.stop(check_leaks=exc[0] is None)
         return False
 
     # --- pixels --------------------------------------------------------------------

@@ -4,7 +4,6 @@ with items that end by themselves. After a warm-up, memory grows by less than 10
 the thread and descriptor counts of the stopped player come back to where they were,
 and the sanitizer build reports no leak when the window is closed."""
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -23,9 +22,7 @@ STATUS = 21
 CONFIG = "[Playback]\r\nLoop=2\r\n"
 # Leak checking at exit; a small quarantine so that freed memory is reused and the
 # resident size shows what the player keeps, not what the sanitizer holds back.
-# A leak report alone does not change the exit code: the report is judged below.
 ASAN = "detect_leaks=1:quarantine_size_mb=4:thread_local_quarantine_size_kb=64"
-LSAN = "exitcode=0"
 
 
 def make_clips(folder):
@@ -64,20 +61,6 @@ def proc_counts(pid):
     return rss, len(names) - pooled, len(os.listdir("/proc/%d/fd" % pid)) - pooled
 
 
-def unattributed_only(report):
-    """True when every leak LeakSanitizer lists was allocated by code that is no longer
-    loaded (all its frames past the allocator are "<unknown module>"): drivers and audio
-    back ends that libraries load and unload again. The player's own code never
-    unloads, so a leak of ours always names a module."""
-    records = re.split(r"\n(?=(?:Direct|Indirect) leak of)", report)
-    leaks = [r for r in records if re.match(r"(?:Direct|Indirect) leak of", r)]
-    for leak in leaks:
-        frames = re.findall(r"^\s+#(\d+) 0x[0-9a-f]+ (.*)$", leak, re.M)
-        if any(int(n) > 0 and "(<unknown module>)" not in text for n, text in frames):
-            return False
-    return True
-
-
 def describe(pid):
     """Thread names and descriptor targets, for a failure message."""
     targets = []
@@ -103,8 +86,7 @@ class LongUse(unittest.TestCase):
         return None
 
     def test_three_hundred_item_changes(self):
-        with Player(self.folder, config=CONFIG, env={"ASAN_OPTIONS": ASAN,
-                                                         "LSAN_OPTIONS": os.environ.get("LSAN_OPTIONS", "") + ":" + LSAN}) as p:
+        with Player(self.folder, config=CONFIG, env={"ASAN_OPTIONS": ASAN}) as p:
             pid = p.proc.pid
             current = wait_until(lambda: self.index(p) is not None and [self.index(p)], 60,
                                  what="the first clip")[0]
@@ -182,8 +164,7 @@ class LongUse(unittest.TestCase):
             p.close()
             code = p.wait_exit(60)
             out = p.output()
-            report = out[out.find("LeakSanitizer"):] if "LeakSanitizer" in out else ""
-            self.assertTrue(unattributed_only(report), report[:8000])
+            p.check_no_leaks()
             self.assertNotIn("ERROR: AddressSanitizer", out, out[-3000:])
             self.assertEqual(code, 0, out[-3000:])
             print("%d item changes in %.0f s; RSS %d -> %d kB, threads %d, descriptors %d"
