@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 
 #include "dialogs/configdlg.h"
+#include "dialogs/infodlg.h"
+#include "dialogs/moviedlg.h"
 #include "formtest.h"
 #include "player/mpvplayer.h"
 #include "tools/filecopy.h"
@@ -148,7 +150,7 @@ TEST_F(ToolsWindow, ScreenshotFolderFollowsTheLiveLocationMode)
     const QString last = ShotPath(calls[2], shots.path() + '/');
     EXPECT_EQ(State().FLastScreenshot, last);
     EXPECT_TRUE(prompts.AskedRequests.isEmpty());
-    EXPECT_TRUE(Status().isEmpty());
+    EXPECT_EQ(Status(), "Screenshot saved to " + last);
 }
 
 TEST_F(ToolsWindow, AskedScreenshotCancelledChangesNothing)
@@ -232,6 +234,51 @@ TEST_F(ToolsWindow, LocateOpensTheScreenshotsFolder)
     Action("MenuItem47")->trigger(); // empty folder text: the working folder
     Action("MenuItem48")->trigger();
     EXPECT_EQ(desktop.Opened, (QList<QUrl>{QUrl::fromLocalFile("/media"), QUrl::fromLocalFile(QDir::currentPath())}));
+    EXPECT_FALSE(Status().startsWith("Could not open")) << Status().toStdString();
+}
+
+TEST_F(ToolsWindow, LocateWithoutAFileManagerSaysSo)
+{
+    // No handler for folders, and no desktop on this platform: nothing can show it.
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    SetLocation(0);
+    Action("MenuItem47")->trigger();
+    Action("MenuItem48")->trigger();
+    EXPECT_EQ(Status(), "Could not open the folder /media: no file manager was found");
+}
+
+// With nothing open each command says why it does nothing, in the status bar, and
+// opens no dialog: no save dialog, no form of blank boxes, no lookup.
+TEST_F(ToolsWindow, WithNothingOpenCommandsSayWhyTheyDoNothing)
+{
+    SetLocation(1); // "Always ask" would otherwise show the save dialog first
+    const struct {
+        const char *item;
+        const char *status;
+    } cases[] = {
+        {"MenuItem47", "Screenshot not taken: nothing is playing"},
+        {"MenuItem42", "Screenshot not taken: nothing is playing"},
+        {"MenuItem3", "No copy saved: nothing is playing"},
+        {"MenuItem23", "No video information: nothing is playing"},
+        {"MenuItem46", "No movie information: nothing is playing"},
+    };
+    for (const auto &c : cases) {
+        Find<QStatusBar>("StatusBar1")->clearMessage();
+        Action(c.item)->trigger();
+        EXPECT_EQ(Status(), c.status) << c.item;
+    }
+    EXPECT_TRUE(prompts.AskedRequests.isEmpty());
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
+    EXPECT_TRUE(Screenshots().isEmpty());
+    EXPECT_TRUE(State().FLastScreenshot.isEmpty());
+    EXPECT_FALSE(forms.InfoDlg->isVisible());
+    EXPECT_FALSE(forms.MovieDlg->isVisible());
+
+    // An address has no file to copy.
+    Form().PlayItem(QStringLiteral("https://example.com/v.mp4"));
+    Action("MenuItem3")->trigger();
+    EXPECT_EQ(Status(), "No copy saved: only a local file can be saved, not an address");
+    EXPECT_TRUE(prompts.AskedRequests.isEmpty());
 }
 
 // ---- Save as
@@ -253,6 +300,7 @@ struct SaveAs : FormTest {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
     QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    QString Status() { return Find<QStatusBar>("StatusBar1")->currentMessage(); }
     void SaveCurrentAs(const QString &target)
     {
         prompts.SaveAnswers = {target};
@@ -281,9 +329,11 @@ TEST_F(SaveAs, CopiesTheBytesUnchangedOverAnOldFile)
     ASSERT_EQ(prompts.AskedRequests.size(), 1);
     EXPECT_EQ(prompts.AskedRequests[0].Filter, ".MKV Video|*.MKV");
     EXPECT_EQ(prompts.AskedRequests[0].DefaultExt, ".MKV");
+    EXPECT_EQ(Status(), "Saved a copy as " + target);
 
     SaveCurrentAs(dir.filePath("named")); // the default extension is added
     EXPECT_EQ(Read(dir.filePath("named.MKV")), bytes);
+    EXPECT_EQ(Status(), "Saved a copy as " + dir.filePath("named.MKV"));
     EXPECT_EQ(Entries(), (QStringList{"film.mkv", "named.MKV", "old.mkv"}));
 }
 
@@ -386,6 +436,7 @@ TEST_F(SaveAs, FailingTargetKeepsTheOldOne)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(Read(target), "old target");
+    EXPECT_FALSE(Status().startsWith("Saved")) << Status().toStdString();
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_TRUE(prompts.Messages[0].contains(target)) << prompts.Messages[0].toStdString();
     EXPECT_EQ(Entries(), (QStringList{"film.mkv", "old.mkv"})); // no temporary file left
