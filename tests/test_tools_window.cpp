@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -279,6 +280,53 @@ TEST_F(ToolsWindow, WithNothingOpenCommandsSayWhyTheyDoNothing)
     Action("MenuItem3")->trigger();
     EXPECT_EQ(Status(), "No copy saved: only a local file can be saved, not an address");
     EXPECT_TRUE(prompts.AskedRequests.isEmpty());
+}
+
+// Browse beside the screenshot folder: the folder is checked when it is chosen, and
+// only a folder that takes files is put into the field.
+TEST_F(ToolsWindow, BrowsedScreenshotFolderIsCheckedWhenChosen)
+{
+    QTemporaryDir good;
+    QTemporaryDir other;
+    const QString file = other.filePath("a file");
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        QString chosen; // empty: the dialog is cancelled
+        QString field;  // the folder field afterwards
+        QString message;
+    } cases[] = {
+        {good.path(), good.path(), QString()},
+        {QString(), good.path(), QString()},
+        {other.filePath("missing"), good.path(),
+         "Screenshots cannot be saved in " + other.filePath("missing") + ": the folder does not exist"},
+        {file, good.path(), "Screenshots cannot be saved in " + file + ": it is not a folder"},
+        // Not even root may make a file here.
+        {"/proc", good.path(), "Screenshots cannot be saved in /proc: no file can be written there"},
+    };
+    SetLocation(0, QStringLiteral("/old/shots"));
+    QPushButton *browse = Child<QPushButton>(forms.ConfigDlg.get(), "Button2");
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->text(), "Browse...");
+    QString start = QStringLiteral("/old/shots");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        prompts.Messages.clear();
+        prompts.AskedFolders.clear();
+        prompts.FolderAnswers = QStringList{c.chosen};
+        browse->click();
+        EXPECT_EQ(prompts.AskedFolders, QStringList{start}); // starts at the folder in the field
+        EXPECT_EQ(Child<QLineEdit>(forms.ConfigDlg.get(), "Edit1")->text(), c.field);
+        EXPECT_EQ(prompts.Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        // A chosen folder is the one screenshots go to.
+        EXPECT_EQ(forms.ConfigDlg->RadioGroup1ItemIndex(), 2);
+        start = c.field;
+    }
+
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    fake.ClearCalls();
+    Action("MenuItem47")->trigger();
+    ASSERT_EQ(Screenshots().size(), 1);
+    ShotPath(Screenshots()[0], good.path() + '/');
 }
 
 // ---- Save as
