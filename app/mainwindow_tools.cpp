@@ -222,9 +222,15 @@ void TForm1::MenuItem22Click()
         return;
     }
     const qint32 saved = mpv->GetPositionMs();
+    const bool wasPlaying = mpv->IsPlaying();
     mpv->Stop();
-    if (!SaveDialog1.Execute(FPrompts, this))
+    if (!SaveDialog1.Execute(FPrompts, this)) {
+        // Cancelled: back where it was, playing or paused as before.
+        mpv->SeekMs(saved, true);
+        if (wasPlaying)
+            mpv->TogglePause();
         return;
+    }
     const QString target = SaveDialog1.FileName;
 
     QString problem;

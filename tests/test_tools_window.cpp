@@ -329,6 +329,25 @@ TEST_F(ToolsWindow, BrowsedScreenshotFolderIsCheckedWhenChosen)
     ShotPath(Screenshots()[0], good.path() + '/');
 }
 
+// Movie thumbnails, cancelled at the save dialog: the player is back where it was,
+// playing or paused as it was.
+TEST_F(ToolsWindow, CancelledThumbnailSheetPutsThePlayerBack)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Loaded("120");
+    fake.SetProperty("width", "320");
+    fake.SetProperty("height", "240");
+    for (const bool paused : {false, true}) {
+        fake.SetProperty("pause", paused ? "yes" : "no");
+        fake.SetProperty("time-pos", "37.5");
+        Action("MenuItem22")->trigger(); // no answer: cancelled
+        EXPECT_EQ(Mpv().GetPositionMs(), 37500) << paused;
+        EXPECT_EQ(Mpv().IsPaused(), paused);
+        EXPECT_EQ(State().FPlaying, !paused);
+    }
+    EXPECT_EQ(prompts.AskedRequests.size(), 2);
+}
+
 // ---- Save as
 
 struct SaveAs : FormTest {
