@@ -1,10 +1,9 @@
 #include "app/accessibility.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
-#include "app/itemrules.h"
 #include "app/mainwindow.h"
+#include "playlist/playlistmodel.h"
 
 namespace {
 
@@ -68,12 +67,7 @@ QString VolumeValueText(int percent)
 
 QString PlaylistRowText(const QString &item, std::optional<qint64> lengthMs)
 {
-    QString name = item;
-    if (!IsAddress(item)) {
-        const QString fileName = QFileInfo(item).fileName();
-        if (!fileName.isEmpty())
-            name = fileName;
-    }
+    QString name = PlaylistItemName(item); // as the grid shows it
     if (lengthMs && *lengthMs > 0)
         name += QStringLiteral(", ") + SpokenDuration(*lengthMs);
     return name;

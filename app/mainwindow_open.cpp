@@ -62,6 +62,7 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
     ui->Separator2->setVisible(true);
     RemoveTrackItems(ui->MenuItem6);
     AddToPlaylist(item, false);
+    FPlaylist->SetCurrentItem(item);
     setWindowTitle(ItemCaption(item, FIsAddress));
 }
 
@@ -83,6 +84,7 @@ void TForm1::FollowPlayedFile()
     if (i < 0)
         return;
     FCurrentFile = FPlaylist->Item(i);
+    FPlaylist->SetCurrentItem(FCurrentFile);
     SelectPlaylistRow(i);
     setWindowTitle(ItemCaption(FCurrentFile, FIsAddress));
 }

@@ -36,6 +36,15 @@ bool FileOrLinkExists(const QString &path)
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
 
+// How long the tools' reports stay in the status bar.
+constexpr int kToolMessageMs = 15000;
+
+// The player has an item to show facts of or take pictures from.
+bool ItemIsOpen(TMPVPlayer &player)
+{
+    return player.IsInitialized() && !player.FileName().isEmpty();
+}
+
 // Keeps the window painting during a long copy, with a busy pointer, the share done
 // in the status bar and, once it has taken a moment, a dialog whose Cancel ends it.
 // While that dialog is not up no user input is taken, so no handler runs re-entrantly;
@@ -126,6 +135,11 @@ void TForm1::MenuItem47Click()
     const int location = config ? config->RadioGroup1ItemIndex() : slSameAsVideo;
     QString path;
     if (location == slAlwaysAsk) {
+        // Asking for a name would only end in a failure.
+        if (!ItemIsOpen(*mpv)) {
+            ui->StatusBar1->showMessage(QStringLiteral("Screenshot not taken: nothing is playing"), kToolMessageMs);
+            return;
+        }
         if (!SaveDialog1.Execute(FPrompts, this))
             return;
         path = AbsoluteAgainst(SaveDialog1.FileName, QDir::currentPath());
@@ -140,10 +154,13 @@ void TForm1::MenuItem47Click()
         return int(mpv->LastError());
     });
     const qint32 result = write.Result;
-    if (result >= 0)
+    if (result >= 0) {
+        ui->StatusBar1->showMessage(QStringLiteral("Screenshot saved to ") + QDir::toNativeSeparators(path),
+                                    kToolMessageMs);
         return;
+    }
     TScreenshotFailure failure;
-    failure.Loaded = mpv->IsInitialized() && !mpv->FileName().isEmpty();
+    failure.Loaded = ItemIsOpen(*mpv);
     for (const TMPVPlayerTrackInfo &track : mpv->TrackList())
         failure.HasVideo = failure.HasVideo || track.TrackType == 0;
     if (!write.Problem.isEmpty())
@@ -151,14 +168,18 @@ void TForm1::MenuItem47Click()
     else if (MPVClient.mpv_error_string)
         failure.LibraryText = QString::fromUtf8(MPVClient.mpv_error_string(result));
     const auto isFolder = [](const QString &folder) { return QFileInfo(folder).isDir(); };
-    ui->StatusBar1->showMessage(ScreenshotFailureMessage(path, failure, isFolder), 15000);
+    ui->StatusBar1->showMessage(ScreenshotFailureMessage(path, failure, isFolder), kToolMessageMs);
 }
 
 void TForm1::MenuItem48Click()
 {
     if (FLastScreenshot.isEmpty())
         return;
-    platform::OpenFolder(ContainingFolder(FLastScreenshot, QDir::currentPath()));
+    const QString folder = ContainingFolder(FLastScreenshot, QDir::currentPath());
+    if (!platform::OpenFolder(folder))
+        ui->StatusBar1->showMessage(QStringLiteral("Could not open the folder %1: no file manager was found")
+                                        .arg(QDir::toNativeSeparators(folder)),
+                                    kToolMessageMs);
 }
 
 void TForm1::MenuItem23Click()
@@ -166,6 +187,11 @@ void TForm1::MenuItem23Click()
     TInfoDlg *dlg = FDialogs.InfoDlg;
     if (!dlg)
         return;
+    // With nothing open every box would be blank.
+    if (!ItemIsOpen(*mpv)) {
+        ui->StatusBar1->showMessage(QStringLiteral("No video information: nothing is playing"), kToolMessageMs);
+        return;
+    }
     TVideoInfoInput in;
     in.StillImage = PictureKind() != TPictureKind::Moving;
     // The size on screen: a clip filmed upright is 720x1280 however it is stored.
@@ -200,9 +226,15 @@ void TForm1::MenuItem22Click()
         return;
     }
     const qint32 saved = mpv->GetPositionMs();
+    const bool wasPlaying = mpv->IsPlaying();
     mpv->Stop();
-    if (!SaveDialog1.Execute(FPrompts, this))
+    if (!SaveDialog1.Execute(FPrompts, this)) {
+        // Cancelled: back where it was, playing or paused as before.
+        mpv->SeekMs(saved, true);
+        if (wasPlaying)
+            mpv->TogglePause();
         return;
+    }
     const QString target = SaveDialog1.FileName;
 
     QString problem;
@@ -248,8 +280,12 @@ void TForm1::MenuItem22Click()
 void TForm1::MenuItem46Click()
 {
     TMovieDlg *dlg = FDialogs.MovieDlg;
-    if (FCurrentFile.isEmpty() || !dlg)
+    if (!dlg)
         return;
+    if (FCurrentFile.isEmpty()) {
+        ui->StatusBar1->showMessage(QStringLiteral("No movie information: nothing is playing"), kToolMessageMs);
+        return;
+    }
     QString failure;
     bool known = false;
     {
@@ -265,8 +301,15 @@ void TForm1::MenuItem46Click()
 
 void TForm1::MenuItem3Click()
 {
-    if (FCurrentFile.isEmpty() || FIsAddress)
+    if (FCurrentFile.isEmpty()) {
+        ui->StatusBar1->showMessage(QStringLiteral("No copy saved: nothing is playing"), kToolMessageMs);
         return;
+    }
+    if (FIsAddress) {
+        ui->StatusBar1->showMessage(QStringLiteral("No copy saved: only a local file can be saved, not an address"),
+                                    kToolMessageMs);
+        return;
+    }
     // The item may end and the next one open while the dialog and the copy run: what is
     // copied is the item the name and extension were chosen for.
     const QString source = FCurrentFile;
@@ -281,7 +324,10 @@ void TForm1::MenuItem3Click()
         result = CopyFileSafely(source, target,
                                 [&view](qint64 done, qint64 total) { return view.Report(done, total); });
     }
-    if (!result.Ok && !result.Cancelled)
+    if (result.Ok)
+        ui->StatusBar1->showMessage(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(target),
+                                    kToolMessageMs);
+    else if (!result.Cancelled)
         FPrompts.ShowMessage(this, QStringLiteral("Could not save a copy of %1 as %2: %3")
                                        .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
                                             result.Error));

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <cmath>
 
 #include "app/scaling.h"
+#include "tools/screenshot.h"
 #include "ui_configdlg.h"
 
 TConfigDlg::TConfigDlg(QWidget *parent)
@@ -26,6 +28,7 @@ TConfigDlg::TConfigDlg(QWidget *parent)
     ui->RadioGroup1Buttons->setId(ui->RadioGroup1Item1, 1);
     ui->RadioGroup1Buttons->setId(ui->RadioGroup1Item2, 2);
     connect(ui->Button1, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     ui->Label1->installEventFilter(this);
     // The preview looks like subtitles over a video.
     QPalette dark = ui->Label1->palette();
@@ -130,6 +133,23 @@ void TConfigDlg::Label1Click()
     SetSubtitleFont(*chosen);
     if (OnSubtitleFontChanged)
         OnSubtitleFontChanged();
+}
+
+void TConfigDlg::Button2Click()
+{
+    if (!Prompts)
+        return;
+    const QString chosen = Prompts->AskFolder(this, ui->Edit1->text());
+    if (chosen.isEmpty())
+        return;
+    const QString folder = QDir::toNativeSeparators(chosen);
+    if (const QString problem = ScreenshotFolderProblem(chosen); !problem.isEmpty()) {
+        Prompts->ShowMessage(this, QStringLiteral("Screenshots cannot be saved in %1: %2").arg(folder, problem));
+        return;
+    }
+    ui->Edit1->setText(folder);
+    // A folder chosen for screenshots is where they go from now on.
+    SetRadioGroup1ItemIndex(slSpecifiedFolder);
 }
 
 bool TConfigDlg::eventFilter(QObject *watched, QEvent *event)

@@ -37,6 +37,9 @@ public:
 
     // Click on the preview: choose the subtitle font.
     void Label1Click();
+    // Browse: choose the screenshot folder; a folder that cannot take screenshots is
+    // reported and not taken.
+    void Button2Click();
 
     // The designed controls, reached by the main window as well.
     const std::unique_ptr<Ui::TConfigDlg> ui;

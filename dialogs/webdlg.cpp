@@ -14,6 +14,8 @@ TWebDlg::TWebDlg(QWidget *parent)
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(size());
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    // Cancel, like Escape, only hides the dialog; the text stays for the next time.
+    connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TWebDlg::~TWebDlg() = default;

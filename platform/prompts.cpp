@@ -114,6 +114,19 @@ QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &reque
     return dlg.selectedFiles().first();
 }
 
+QString TQtPrompts::AskFolder(QWidget *parent, const QString &start)
+{
+    QFileDialog dlg(parent);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (!start.isEmpty())
+        dlg.setDirectory(start);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
+}
+
 // Qt's font dialog has no colour choice; this one adds it below the font choice.
 std::optional<TFontChoice> TQtPrompts::AskFont(QWidget *parent, const TFontChoice &initial)
 {
@@ -192,4 +205,10 @@ std::optional<TFontChoice> TScriptedPrompts::AskFont(QWidget *, const TFontChoic
 {
     AskedFonts << initial;
     return FontAnswer;
+}
+
+QString TScriptedPrompts::AskFolder(QWidget *, const QString &start)
+{
+    AskedFolders << start;
+    return FolderAnswers.isEmpty() ? QString() : FolderAnswers.takeFirst();
 }

@@ -42,6 +42,8 @@ public:
     virtual bool AskYesNo(QWidget *parent, const QString &text) = 0;
     // nullopt when the user cancels.
     virtual std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) = 0;
+    // A folder, starting at start (empty: the platform's choice); empty when the user cancels.
+    virtual QString AskFolder(QWidget *parent, const QString &start) = 0;
 };
 
 // Real dialogs.
@@ -53,6 +55,7 @@ public:
     QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
     bool AskYesNo(QWidget *parent, const QString &text) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
+    QString AskFolder(QWidget *parent, const QString &start) override;
 };
 
 // Answers from queues and records every message; for tests.
@@ -70,6 +73,8 @@ public:
     QList<TFontChoice> AskedFonts; // the starting choice of each font dialog
     QList<TFileDialogRequest> AskedRequests;
     QList<TMessageKind> MessageKinds; // the kind of each of Messages
+    QStringList FolderAnswers;        // an empty queue cancels
+    QStringList AskedFolders;         // where each folder dialog started
 
     using TPrompts::ShowMessage;
     void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
@@ -77,6 +82,7 @@ public:
     QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
     bool AskYesNo(QWidget *parent, const QString &text) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
+    QString AskFolder(QWidget *parent, const QString &start) override;
 };
 
 // "Corvena Playlist .CVL|*.cvl" -> "Corvena Playlist .CVL (*.cvl)"

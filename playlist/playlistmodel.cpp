@@ -1,12 +1,14 @@
 #include "playlist/playlistmodel.h"
 
 #include <QDataStream>
+#include <QFont>
 #include <QIODevice>
 #include <QMimeData>
 
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "playlist/itemaddress.h"
 
 namespace {
 const QString kRowsMimeType = QStringLiteral("application/x-corvena-playlist-rows");
@@ -63,8 +65,25 @@ void TPlaylistModel::Clear()
     FItems.clear();
     FIndex.clear();
     FLengths.clear();
-    FBlankRows = 1;
+    FBlankRows = 0; // the header alone: an empty row would look like an item
     endResetModel();
+}
+
+void TPlaylistModel::SetCurrentItem(const QString &item)
+{
+    const QString key = platform::FileNameKey(item);
+    if (key == FCurrentKey)
+        return;
+    const int before = FIndex.value(FCurrentKey, -1);
+    FCurrentKey = key;
+    EmitRowChanged(before, {Qt::FontRole});
+    EmitRowChanged(FIndex.value(FCurrentKey, -1), {Qt::FontRole});
+}
+
+void TPlaylistModel::EmitRowChanged(int row, const QList<int> &roles)
+{
+    if (row >= 0 && row < Count())
+        emit dataChanged(index(row, ColNumber), index(row, ColCount - 1), roles);
 }
 
 void TPlaylistModel::SetLength(const QString &item, qint64 lengthMs)
@@ -73,7 +92,7 @@ void TPlaylistModel::SetLength(const QString &item, qint64 lengthMs)
     if (row < 0)
         return;
     FLengths.insert(platform::FileNameKey(item), lengthMs);
-    emit dataChanged(index(row, ColItem), index(row, ColItem), {Qt::AccessibleTextRole});
+    emit dataChanged(index(row, ColItem), index(row, ColItem), {Qt::DisplayRole, Qt::AccessibleTextRole});
 }
 
 std::optional<qint64> TPlaylistModel::Length(int index) const
@@ -155,14 +174,27 @@ QVariant TPlaylistModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= Count())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+    const QString &item = FItems.at(index.row());
+    if (role == Qt::DisplayRole) {
         // Numbers follow the rows, so a moved row is renumbered with its neighbours.
         if (index.column() == ColNumber)
-            return role == Qt::DisplayRole ? QVariant(QString::number(index.row() + 1)) : QVariant();
-        return FItems.at(index.row());
+            return QString::number(index.row() + 1);
+        const std::optional<qint64> length = Length(index.row());
+        if (length && *length > 0)
+            return PlaylistItemName(item) + QStringLiteral(" (") + PlaylistLengthText(*length) + QLatin1Char(')');
+        return PlaylistItemName(item);
+    }
+    if (role == Qt::ToolTipRole)
+        return index.column() == ColItem ? QVariant(item) : QVariant();
+    if (role == Qt::FontRole) {
+        if (FCurrentKey.isEmpty() || FIndex.value(FCurrentKey, -1) != index.row())
+            return {};
+        QFont bold; // only the weight is set: the view keeps its own font otherwise
+        bold.setBold(true);
+        return bold;
     }
     if (role == Qt::AccessibleTextRole && index.column() == ColItem && FRowReader)
-        return FRowReader(FItems.at(index.row()), Length(index.row()));
+        return FRowReader(item, Length(index.row()));
     return {};
 }
 
@@ -241,6 +273,25 @@ bool TPlaylistModel::moveRows(const QModelIndex &sourceParent, int sourceRow, in
     for (int i = 0; i < count; ++i)
         rows.append(sourceRow + i);
     return MoveItems(rows, destinationChild);
+}
+
+QString PlaylistItemName(const QString &item)
+{
+    if (IsAddress(item))
+        return item;
+    qsizetype start = item.size();
+    while (start > 0 && !platform::IsPathDelimiter(item.at(start - 1)))
+        --start;
+    return start < item.size() ? item.mid(start) : item;
+}
+
+QString PlaylistLengthText(qint64 ms)
+{
+    const qint64 seconds = qMax<qint64>(0, ms) / 1000;
+    const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+    if (h > 0)
+        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
 }
 
 int NextClipIndex(const TPlaylistModel &list, const QString &current)

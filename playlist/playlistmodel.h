@@ -13,7 +13,8 @@
 class TPlaylistModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Column 0 shows the row number, column 1 the item text.
+    // Column 0 shows the row number, column 1 the item's name and its length once known
+    // (the whole item text is the cell's tip).
     enum { ColNumber = 0, ColItem = 1, ColCount = 2 };
 
     explicit TPlaylistModel(QObject *parent = nullptr);
@@ -34,6 +35,10 @@ public:
 
     // Empties the playlist; the grid then shows one empty row below its header.
     void Clear();
+
+    // The item being played: its row is shown bold, whatever the grid selects; an item
+    // not listed (yet) marks no row until it is added.
+    void SetCurrentItem(const QString &item);
 
     // Length of an item, known once it has been loaded; kept while the item is listed.
     void SetLength(const QString &item, qint64 lengthMs);
@@ -68,9 +73,18 @@ private:
     QStringList FItems;
     QHash<QString, int> FIndex; // identity key -> position
     QHash<QString, qint64> FLengths; // identity key -> ms
+    QString FCurrentKey;        // identity key of the item being played
     TRowReader FRowReader;
     int FBlankRows = 4;         // empty rows shown while there are no items
+
+    void EmitRowChanged(int row, const QList<int> &roles);
 };
+
+// What the grid shows of an item: a file by its name, an address (or a text without a
+// name part) in full.
+QString PlaylistItemName(const QString &item);
+// A length as the playlist shows it: "m:ss", or "h:mm:ss" from an hour on.
+QString PlaylistLengthText(qint64 ms);
 
 // Loop modes of the main window: 0 don't loop, 1 loop the item, 2 loop the playlist;
 // the loop button steps through them in that order.

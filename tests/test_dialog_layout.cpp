@@ -88,6 +88,11 @@ TEST_F(DialogLayout, SpecifiedDirectoryEndsBeforeItsBoxAndTheCreditsKeepTheirMar
         // The box keeps its right edge inside the radio group's frame.
         EXPECT_LE(box->geometry().right(), Child<QWidget>(&config, "RadioGroup1")->geometry().right()) << scale;
         EXPECT_GE(box->width(), 200 * scale / 100) << scale;
+        // Browse stands beside the box, within the frame, on the box's line.
+        const QPushButton *browse = Child<QPushButton>(&config, "Button2");
+        EXPECT_GT(browse->x(), box->geometry().right()) << scale;
+        EXPECT_LE(browse->geometry().right(), Child<QWidget>(&config, "RadioGroup1")->geometry().right()) << scale;
+        EXPECT_LT(std::abs(browse->geometry().center().y() - box->geometry().center().y()), 3) << scale;
     });
 
     TAboutDlg &about = *forms.AboutDlg;

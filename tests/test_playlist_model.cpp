@@ -1,9 +1,11 @@
 // The playlist model: identity, batches, placeholder rows, row moves, and what starts
 // next by "Next clip" and at the end of an item.
+#include <QFont>
 #include <QMimeData>
 #include <QPersistentModelIndex>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "playlist/playlistmodel.h"
@@ -107,13 +109,15 @@ TEST(PlaylistModel, RowsNumbersAndPlaceholderRows)
     m.Add(QStringList{"/m/one.mkv", "/m/two.mkv", "/m/three.mkv"});
     EXPECT_EQ(m.rowCount(), 3);
     EXPECT_EQ(Column(m, 0), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(Column(m, 1), (QStringList{"/m/one.mkv", "/m/two.mkv", "/m/three.mkv"}));
+    EXPECT_EQ(Column(m, 1), (QStringList{"one.mkv", "two.mkv", "three.mkv"}));
 
-    // After a clear: header plus one empty row; the index is emptied too.
+    // After a clear: the header alone, no empty row; the index is emptied too.
     m.Clear();
-    EXPECT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.rowCount(), 0);
     EXPECT_EQ(m.Count(), 0);
-    EXPECT_EQ(Column(m, 1), QStringList{QString()});
+    EXPECT_EQ(m.IndexOf(QStringLiteral("/m/one.mkv")), -1);
+    m.Add(QStringList{});
+    EXPECT_EQ(m.rowCount(), 0);
     EXPECT_EQ(m.IndexOf(QStringLiteral("/m/one.mkv")), -1);
     EXPECT_EQ(m.Add(QStringLiteral("/m/two.mkv")), 0);
     EXPECT_EQ(Column(m, 0), QStringList{"1"});
@@ -125,6 +129,88 @@ TEST(PlaylistModel, RowsNumbersAndPlaceholderRows)
     EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsDropEnabled);
     EXPECT_TRUE(m.flags(QModelIndex()) & Qt::ItemIsDropEnabled);
     EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
+}
+
+// The item cell shows the name and, once known, the length; the full item is its tip.
+TEST(PlaylistModel, ItemCellShowsTheNameAndTheKnownLength)
+{
+    const struct {
+        QString item;
+        std::optional<qint64> lengthMs;
+        QString shown;
+    } cases[] = {
+        {"/media/films/Film One.mkv", std::nullopt, "Film One.mkv"},
+        {"/media/films/clip.mkv", 125'000, "clip.mkv (2:05)"},
+        {"/media/long.mkv", 3'725'400, "long.mkv (1:02:05)"},
+        {"/media/day.mkv", 90'000'000, "day.mkv (25:00:00)"},
+        {"/media/dir.with.dots/noext", 9'000, "noext (0:09)"},
+        {"/media/zero.mkv", 0, "zero.mkv"}, // no length to tell
+        {"/media/folder/", std::nullopt, "/media/folder/"},
+        {"https://example.org/live/stream.m3u8", 60'000, "https://example.org/live/stream.m3u8 (1:00)"},
+        {"rtsp://cam.local/stream", std::nullopt, "rtsp://cam.local/stream"},
+    };
+    TPlaylistModel m;
+    for (const auto &c : cases) {
+        const int row = m.Add(c.item);
+        if (c.lengthMs)
+            m.SetLength(c.item, *c.lengthMs);
+        EXPECT_EQ(m.data(m.index(row, TPlaylistModel::ColItem)).toString(), c.shown);
+        EXPECT_EQ(m.data(m.index(row, TPlaylistModel::ColItem), Qt::ToolTipRole).toString(), c.item);
+    }
+
+    // A length arriving is shown at once.
+    QList<QModelIndex> changed;
+    QObject::connect(&m, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &, const QList<int> &roles) {
+                         if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                             changed << from;
+                     });
+    m.SetLength(cases[0].item, 61'000);
+    EXPECT_EQ(changed, QList<QModelIndex>{m.index(0, TPlaylistModel::ColItem)});
+    EXPECT_EQ(m.data(m.index(0, TPlaylistModel::ColItem)).toString(), "Film One.mkv (1:01)");
+}
+
+// The current item's row is bold in both cells, wherever it moves; the mark is the
+// model's, so it does not depend on the grid's selection.
+TEST(PlaylistModel, TheCurrentItemIsMarked)
+{
+    TPlaylistModel m;
+    m.Add(QStringList{"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"});
+    const auto bold = [&m] {
+        QString rows;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const QVariant number = m.data(m.index(r, TPlaylistModel::ColNumber), Qt::FontRole);
+            const QVariant item = m.data(m.index(r, TPlaylistModel::ColItem), Qt::FontRole);
+            const bool a = number.isValid() && number.value<QFont>().bold();
+            const bool b = item.isValid() && item.value<QFont>().bold();
+            rows += a && b ? QLatin1Char('B') : a || b ? QLatin1Char('?') : QLatin1Char('.');
+        }
+        return rows;
+    };
+    EXPECT_EQ(bold(), "...");
+    QList<int> changedRows;
+    QObject::connect(&m, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to, const QList<int> &) {
+                         for (int r = from.row(); r <= to.row(); ++r)
+                             changedRows << r;
+                     });
+    m.SetCurrentItem(QStringLiteral("/v/b.mkv"));
+    EXPECT_EQ(bold(), ".B.");
+    m.SetCurrentItem(QStringLiteral("/v/c.mkv"));
+    EXPECT_EQ(bold(), "..B");
+    std::sort(changedRows.begin(), changedRows.end());
+    changedRows.erase(std::unique(changedRows.begin(), changedRows.end()), changedRows.end());
+    EXPECT_EQ(changedRows, (QList<int>{1, 2})); // the rows that lost and gained the mark
+
+    EXPECT_TRUE(m.MoveItems({2}, 0));
+    EXPECT_EQ(bold(), "B..");
+    m.SetCurrentItem(QStringLiteral("/elsewhere/x.mkv")); // not listed: no row marked
+    EXPECT_EQ(bold(), "...");
+    m.Add(QStringLiteral("/elsewhere/x.mkv")); // added later: marked
+    EXPECT_EQ(bold(), "...B");
+    m.Clear();
+    m.Add(QStringList{"/v/a.mkv", "/elsewhere/x.mkv"});
+    EXPECT_EQ(bold(), ".B");
 }
 
 TEST(PlaylistModel, MovesReorderItemsRenumberRowsAndKeepTheIndex)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFont>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -179,7 +180,8 @@ TEST_F(PlaylistWindow, DropOnTheGridAddsAndDropElsewherePlaysTheFirst)
     DropOnGrid(three);
     EXPECT_TRUE(Grid()->isVisible());
     EXPECT_EQ(Column(0), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(Column(1), three); // in drop order
+    EXPECT_EQ(List().Items(), three); // in drop order
+    EXPECT_EQ(Column(1), (QStringList{"c.mkv", "a.txt", "b.png"})); // shown by name
     EXPECT_EQ(SelectedRow(), 2);
     EXPECT_TRUE(Opened().isEmpty());
 
@@ -190,7 +192,7 @@ TEST_F(PlaylistWindow, DropOnTheGridAddsAndDropElsewherePlaysTheFirst)
     QFile::link(tmp.filePath("c.mkv"), tmp.filePath("sub/x-link.mkv"));
     DropOnGrid({tmp.filePath("sub"), three[0]});
     const QStringList entries{tmp.filePath("sub/inner/z.mkv"), tmp.filePath("sub/x-link.mkv")};
-    EXPECT_EQ(Column(1), three + entries);
+    EXPECT_EQ(List().Items(), three + entries);
     EXPECT_EQ(SelectedRow(), 0); // the last name dropped was there already
 
     // The window finds the control under the drop point: the grid adds...
@@ -270,6 +272,44 @@ TEST_F(PlaylistWindow, DraggingARowDoesNotPlayItAndOneWholeRowIsSelected)
     }
 }
 
+// The playing row is marked (bold) whatever row is selected; the item cells show names
+// and, once an item has loaded, its length; Clear leaves the header alone.
+TEST_F(PlaylistWindow, PlayingRowStaysMarkedAndRowsShowNamesAndLengths)
+{
+    DropOnGrid({"/v/one.mkv", "/v/two.mkv", "/v/three.mkv"});
+    const auto boldRows = [this] {
+        QList<int> rows;
+        const QAbstractItemModel *m = Grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int column : {0, 1})
+                if (m->data(m->index(r, column), Qt::FontRole).value<QFont>().bold())
+                    rows << r * 10 + column;
+        return rows;
+    };
+    EXPECT_TRUE(boldRows().isEmpty());
+    Press(1);
+    fake.SetProperty("duration", "125");
+    Loaded();
+    EXPECT_EQ(boldRows(), (QList<int>{10, 11}));
+    EXPECT_EQ(Column(1), (QStringList{"one.mkv", "two.mkv (2:05)", "three.mkv"}));
+
+    // Selection moves elsewhere, items are added: the playing row keeps its mark.
+    Grid()->selectRow(2);
+    DropOnGrid({"/v/four.mkv"});
+    EXPECT_EQ(SelectedRow(), 3);
+    EXPECT_EQ(boldRows(), (QList<int>{10, 11}));
+
+    // "Next clip": the mark goes with the playing item.
+    Button("BtnNext")->click();
+    EXPECT_EQ(boldRows(), (QList<int>{20, 21}));
+
+    Action("MenuItem39")->trigger();
+    EXPECT_EQ(Grid()->model()->rowCount(), 0);
+    fake.ClearCalls();
+    Press(0); // nothing below the header starts anything
+    EXPECT_TRUE(Opened().isEmpty());
+}
+
 TEST_F(PlaylistWindow, LoopButtonStepsThroughThreeModes)
 {
     QToolButton *loop = Button("BtnLoop");
@@ -346,7 +386,7 @@ TEST_F(PlaylistWindow, MovedRowsChangeThePlayOrderAndTheSavedFile)
     std::unique_ptr<QMimeData> mime(model->mimeData({model->index(0, 0), model->index(0, 1)}));
     ASSERT_TRUE(model->dropMimeData(mime.get(), Qt::MoveAction, 3, 0, QModelIndex()));
     EXPECT_EQ(Column(0), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(Column(1), (QStringList{"/v/b.mkv", "/v/c.mkv", "/v/a.mkv"}));
+    EXPECT_EQ(List().Items(), (QStringList{"/v/b.mkv", "/v/c.mkv", "/v/a.mkv"}));
 
     Press(1);
     Loaded();
@@ -423,7 +463,7 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     prompts.OpenAnswers << path;
     Action("MenuItem38")->trigger();
     EXPECT_TRUE(prompts.Messages.isEmpty());
-    EXPECT_EQ(Column(1), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
+    EXPECT_EQ(List().Items(), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
     EXPECT_EQ(Column(0), (QStringList{"1", "2"}));
     EXPECT_TRUE(Grid()->isVisible());
     EXPECT_EQ(SelectedRow(), 1);
@@ -446,9 +486,9 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     EXPECT_EQ(prompts.Messages[0], "Invalid playlist format");
     EXPECT_TRUE(prompts.Messages[1].contains(missing)) << prompts.Messages[1].toStdString();
     EXPECT_TRUE(prompts.Messages[2].contains(nowhere)) << prompts.Messages[2].toStdString();
-    EXPECT_EQ(Column(1), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
+    EXPECT_EQ(List().Items(), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
 
-    // An empty playlist round-trips to the header row and one empty row.
+    // An empty playlist round-trips to the header row alone.
     Action("MenuItem39")->trigger();
     prompts.SaveAnswers << path;
     Action("MenuItem37")->trigger();
@@ -456,5 +496,5 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     prompts.OpenAnswers << path;
     Action("MenuItem38")->trigger();
     EXPECT_EQ(List().Count(), 0);
-    EXPECT_EQ(Column(1), QStringList{QString()});
+    EXPECT_EQ(Grid()->model()->rowCount(), 0);
 }

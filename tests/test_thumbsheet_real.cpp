@@ -176,14 +176,24 @@ TEST_F(ThumbSheetWindow, SoundOnlyShowsAMessageAndWritesNothing)
     EXPECT_FALSE(Mpv().IsPaused()); // left playing
 }
 
-TEST_F(ThumbSheetWindow, CancelLeavesThePlayerStoppedAtTheStart)
+TEST_F(ThumbSheetWindow, CancelPutsThePlayerBackWhereItWas)
 {
-    OpenPausedAt(QStringLiteral("colours.mkv"), 3000);
+    const qint32 saved = OpenPausedAt(QStringLiteral("colours.mkv"), 3000);
     MovieThumbnails(); // no answer: the dialog is cancelled
     EXPECT_EQ(prompts.AskedRequests.size(), 1);
-    EXPECT_TRUE(WaitFor([&] { return Mpv().IsPaused() && Mpv().GetPositionMs() <= 50; }, 10000));
+    EXPECT_TRUE(BackAt(saved));
     EXPECT_TRUE(prompts.Messages.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    // Playing before: playing again, from where it was.
+    Mpv().TogglePause();
+    ASSERT_TRUE(WaitFor([&] { return Mpv().GetPositionMs() > saved + 300; }, 10000));
+    const qint32 playing = Mpv().GetPositionMs();
+    MovieThumbnails();
+    EXPECT_FALSE(Mpv().IsPaused());
+    EXPECT_TRUE(forms.Form1->State().FPlaying);
+    EXPECT_TRUE(WaitFor([&] { return Mpv().GetPositionMs() >= playing; }, 10000));
+    EXPECT_LT(Mpv().GetPositionMs(), playing + 2000);
 }
 
 TEST_F(ThumbSheetWindow, AFailedWriteKeepsTheOldFileAndSaysWhy)

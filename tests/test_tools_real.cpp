@@ -52,11 +52,15 @@ struct ToolsReal : ::testing::Test {
 
 TEST_F(ToolsReal, DetailsOfEachKindOfItem)
 {
-    EXPECT_EQ(Details(), (QStringList{"", "00:00:00", "0.000", "0", "", "", ""})); // nothing loaded
-    EXPECT_TRUE(forms.InfoDlg->isVisible());
+    // Nothing loaded: no form of blank boxes, the status bar says why.
+    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem23"))->trigger();
+    EXPECT_FALSE(forms.InfoDlg->isVisible());
+    EXPECT_EQ(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->currentMessage(),
+              "No video information: nothing is playing");
 
     Play("clip.mkv");
     EXPECT_EQ(Details(), (QStringList{"320x240", "00:00:04", "25.000", "100", "mpeg4", "aac", "mkv"}));
+    EXPECT_TRUE(forms.InfoDlg->isVisible());
 
     Play("audio.flac");
     const QStringList audio = Details();
@@ -86,7 +90,8 @@ TEST_F(ToolsReal, AskedWebPScreenshotIsKept)
     prompts.SaveAnswers = {dir.filePath(QStringLiteral("shot.webp"))};
     forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem47"))->trigger();
 
-    EXPECT_EQ(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->currentMessage(), "");
+    EXPECT_EQ(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->currentMessage(),
+              "Screenshot saved to " + path);
     QFile shot(path);
     ASSERT_TRUE(shot.open(QIODevice::ReadOnly)) << "the screenshot was removed";
     const QByteArray head = shot.read(12);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@
 #include <sys/resource.h>
 
 #include "dialogs/configdlg.h"
+#include "dialogs/infodlg.h"
+#include "dialogs/moviedlg.h"
 #include "formtest.h"
 #include "player/mpvplayer.h"
 #include "tools/filecopy.h"
@@ -148,7 +151,7 @@ TEST_F(ToolsWindow, ScreenshotFolderFollowsTheLiveLocationMode)
     const QString last = ShotPath(calls[2], shots.path() + '/');
     EXPECT_EQ(State().FLastScreenshot, last);
     EXPECT_TRUE(prompts.AskedRequests.isEmpty());
-    EXPECT_TRUE(Status().isEmpty());
+    EXPECT_EQ(Status(), "Screenshot saved to " + last);
 }
 
 TEST_F(ToolsWindow, AskedScreenshotCancelledChangesNothing)
@@ -232,6 +235,117 @@ TEST_F(ToolsWindow, LocateOpensTheScreenshotsFolder)
     Action("MenuItem47")->trigger(); // empty folder text: the working folder
     Action("MenuItem48")->trigger();
     EXPECT_EQ(desktop.Opened, (QList<QUrl>{QUrl::fromLocalFile("/media"), QUrl::fromLocalFile(QDir::currentPath())}));
+    EXPECT_FALSE(Status().startsWith("Could not open")) << Status().toStdString();
+}
+
+TEST_F(ToolsWindow, LocateWithoutAFileManagerSaysSo)
+{
+    // No handler for folders, and no desktop on this platform: nothing can show it.
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    SetLocation(0);
+    Action("MenuItem47")->trigger();
+    Action("MenuItem48")->trigger();
+    EXPECT_EQ(Status(), "Could not open the folder /media: no file manager was found");
+}
+
+// With nothing open each command says why it does nothing, in the status bar, and
+// opens no dialog: no save dialog, no form of blank boxes, no lookup.
+TEST_F(ToolsWindow, WithNothingOpenCommandsSayWhyTheyDoNothing)
+{
+    SetLocation(1); // "Always ask" would otherwise show the save dialog first
+    const struct {
+        const char *item;
+        const char *status;
+    } cases[] = {
+        {"MenuItem47", "Screenshot not taken: nothing is playing"},
+        {"MenuItem42", "Screenshot not taken: nothing is playing"},
+        {"MenuItem3", "No copy saved: nothing is playing"},
+        {"MenuItem23", "No video information: nothing is playing"},
+        {"MenuItem46", "No movie information: nothing is playing"},
+    };
+    for (const auto &c : cases) {
+        Find<QStatusBar>("StatusBar1")->clearMessage();
+        Action(c.item)->trigger();
+        EXPECT_EQ(Status(), c.status) << c.item;
+    }
+    EXPECT_TRUE(prompts.AskedRequests.isEmpty());
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
+    EXPECT_TRUE(Screenshots().isEmpty());
+    EXPECT_TRUE(State().FLastScreenshot.isEmpty());
+    EXPECT_FALSE(forms.InfoDlg->isVisible());
+    EXPECT_FALSE(forms.MovieDlg->isVisible());
+
+    // An address has no file to copy.
+    Form().PlayItem(QStringLiteral("https://example.com/v.mp4"));
+    Action("MenuItem3")->trigger();
+    EXPECT_EQ(Status(), "No copy saved: only a local file can be saved, not an address");
+    EXPECT_TRUE(prompts.AskedRequests.isEmpty());
+}
+
+// Browse beside the screenshot folder: the folder is checked when it is chosen, and
+// only a folder that takes files is put into the field.
+TEST_F(ToolsWindow, BrowsedScreenshotFolderIsCheckedWhenChosen)
+{
+    QTemporaryDir good;
+    QTemporaryDir other;
+    const QString file = other.filePath("a file");
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        QString chosen; // empty: the dialog is cancelled
+        QString field;  // the folder field afterwards
+        QString message;
+    } cases[] = {
+        {good.path(), good.path(), QString()},
+        {QString(), good.path(), QString()},
+        {other.filePath("missing"), good.path(),
+         "Screenshots cannot be saved in " + other.filePath("missing") + ": the folder does not exist"},
+        {file, good.path(), "Screenshots cannot be saved in " + file + ": it is not a folder"},
+        // Not even root may make a file here.
+        {"/proc", good.path(), "Screenshots cannot be saved in /proc: no file can be written there"},
+    };
+    SetLocation(0, QStringLiteral("/old/shots"));
+    QPushButton *browse = Child<QPushButton>(forms.ConfigDlg.get(), "Button2");
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->text(), "Browse...");
+    QString start = QStringLiteral("/old/shots");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        prompts.Messages.clear();
+        prompts.AskedFolders.clear();
+        prompts.FolderAnswers = QStringList{c.chosen};
+        browse->click();
+        EXPECT_EQ(prompts.AskedFolders, QStringList{start}); // starts at the folder in the field
+        EXPECT_EQ(Child<QLineEdit>(forms.ConfigDlg.get(), "Edit1")->text(), c.field);
+        EXPECT_EQ(prompts.Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        // A chosen folder is the one screenshots go to.
+        EXPECT_EQ(forms.ConfigDlg->RadioGroup1ItemIndex(), 2);
+        start = c.field;
+    }
+
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    fake.ClearCalls();
+    Action("MenuItem47")->trigger();
+    ASSERT_EQ(Screenshots().size(), 1);
+    ShotPath(Screenshots()[0], good.path() + '/');
+}
+
+// Movie thumbnails, cancelled at the save dialog: the player is back where it was,
+// playing or paused as it was.
+TEST_F(ToolsWindow, CancelledThumbnailSheetPutsThePlayerBack)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Loaded("120");
+    fake.SetProperty("width", "320");
+    fake.SetProperty("height", "240");
+    for (const bool paused : {false, true}) {
+        fake.SetProperty("pause", paused ? "yes" : "no");
+        fake.SetProperty("time-pos", "37.5");
+        Action("MenuItem22")->trigger(); // no answer: cancelled
+        EXPECT_EQ(Mpv().GetPositionMs(), 37500) << paused;
+        EXPECT_EQ(Mpv().IsPaused(), paused);
+        EXPECT_EQ(State().FPlaying, !paused);
+    }
+    EXPECT_EQ(prompts.AskedRequests.size(), 2);
 }
 
 // ---- Save as
@@ -253,6 +367,7 @@ struct SaveAs : FormTest {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
     QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    QString Status() { return Find<QStatusBar>("StatusBar1")->currentMessage(); }
     void SaveCurrentAs(const QString &target)
     {
         prompts.SaveAnswers = {target};
@@ -281,9 +396,11 @@ TEST_F(SaveAs, CopiesTheBytesUnchangedOverAnOldFile)
     ASSERT_EQ(prompts.AskedRequests.size(), 1);
     EXPECT_EQ(prompts.AskedRequests[0].Filter, ".MKV Video|*.MKV");
     EXPECT_EQ(prompts.AskedRequests[0].DefaultExt, ".MKV");
+    EXPECT_EQ(Status(), "Saved a copy as " + target);
 
     SaveCurrentAs(dir.filePath("named")); // the default extension is added
     EXPECT_EQ(Read(dir.filePath("named.MKV")), bytes);
+    EXPECT_EQ(Status(), "Saved a copy as " + dir.filePath("named.MKV"));
     EXPECT_EQ(Entries(), (QStringList{"film.mkv", "named.MKV", "old.mkv"}));
 }
 
@@ -386,6 +503,7 @@ TEST_F(SaveAs, FailingTargetKeepsTheOldOne)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(Read(target), "old target");
+    EXPECT_FALSE(Status().startsWith("Saved")) << Status().toStdString();
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_TRUE(prompts.Messages[0].contains(target)) << prompts.Messages[0].toStdString();
     EXPECT_EQ(Entries(), (QStringList{"film.mkv", "old.mkv"})); // no temporary file left

@@ -2,7 +2,9 @@
 // a stand-in yt-dlp in a temporary program folder.
 #include <QAction>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,8 +58,42 @@ TEST_F(Dialogs, MenuItemsShowTheDialogs)
     // The hint says how to get the tool, not only where this program lies.
     EXPECT_TRUE(Child<QLabel>(forms.TubeDlg.get(), "Label2")->text().contains("sudo apt install yt-dlp"));
     EXPECT_TRUE(Web().isVisible());
-    EXPECT_FALSE(Child<QPushButton>(forms.WebDlg.get(), "Button1")->isDefault());
     EXPECT_FALSE(Child<QPushButton>(forms.TubeDlg.get(), "Button1")->isDefault());
+}
+
+// The URL dialog: Enter in the address field is OK; Cancel and Escape close it and
+// open nothing, keeping the text for the next time.
+TEST_F(Dialogs, WebEnterIsOkAndCancelOpensNothing)
+{
+    const auto key = [](QWidget *to, int which) {
+        QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &press);
+    };
+    const QString address = QStringLiteral("https://example.org/live/index.m3u8");
+    for (const int enter : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        fake.ClearCalls();
+        TWebDlg &web = Web();
+        QLineEdit *edit = Child<QLineEdit>(&web, "Edit1");
+        edit->setText(address);
+        key(edit, enter);
+        EXPECT_FALSE(web.isVisible()) << enter;
+        EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile," + address + ")"}) << enter;
+    }
+
+    QPushButton *cancel = Child<QPushButton>(forms.WebDlg.get(), "Button2");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    fake.ClearCalls();
+    const std::function<void()> closers[] = {[&] { cancel->click(); },
+                                             [&] { key(Child<QLineEdit>(forms.WebDlg.get(), "Edit1"), Qt::Key_Escape); }};
+    for (const auto &close : closers) {
+        TWebDlg &web = Web();
+        Child<QLineEdit>(&web, "Edit1")->setText(QStringLiteral("/media/other.mkv"));
+        close();
+        EXPECT_FALSE(web.isVisible());
+        EXPECT_EQ(Child<QLineEdit>(&web, "Edit1")->text(), "/media/other.mkv");
+    }
+    EXPECT_TRUE(Loadfiles().isEmpty());
 }
 
 TEST_F(Dialogs, TubeOkPlaysThePageWithTheToolsLink)

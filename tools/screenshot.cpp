@@ -1,8 +1,10 @@
 #include "tools/screenshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
@@ -153,4 +155,17 @@ QString ScreenshotFailureMessage(const QString &path, const TScreenshotFailure &
     else
         reason = failure.LibraryText;
     return QStringLiteral("Screenshot not saved to %1: %2").arg(path, reason);
+}
+
+QString ScreenshotFolderProblem(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("the folder does not exist");
+    if (!info.isDir())
+        return QStringLiteral("it is not a folder");
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".cvp-probe-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("no file can be written there");
+    return {};
 }

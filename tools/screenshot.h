@@ -57,3 +57,7 @@ struct TScreenshotFailure {
 };
 QString ScreenshotFailureMessage(const QString &path, const TScreenshotFailure &failure,
                                  const std::function<bool(const QString &)> &folderExists);
+
+// Why screenshots cannot go into folder, or empty when they can: it must exist, be a
+// folder and take a new file (tried, so read-only mounts and access rules count too).
+QString ScreenshotFolderProblem(const QString &folder);
