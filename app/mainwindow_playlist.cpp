@@ -283,7 +283,7 @@ void TForm1::MenuItem39Click()
     FPlaylist->Clear();
 }
 
-void TForm1::mpvEndFile(qint32)
+void TForm1::mpvEndFile(qint32 reason)
 {
     QString ended = FCurrentFile;
     if (const QString failure = mpv->OpenFailure(); !failure.isEmpty()) {
@@ -295,8 +295,10 @@ void TForm1::mpvEndFile(qint32)
         ShowOpenFailure(failed.isEmpty() ? FCurrentFile : failed, failure);
         if (RoundHasFailed(++FFailedInRow, FPlaylist->Count(), FLoopMode))
             return;
-    } else if (FOpening) {
+    } else if (FOpening || TMPVPlayer::EndedByCommand(reason)) {
         // Swallows the end of an item being replaced, and every end until the next load.
+        // An item opened and replaced at once (Next pressed twice) may load before its
+        // end arrives: that end says "replaced", and the playlist must not move on.
         return;
     }
     if (const std::optional<QString> next = ItemAfterEnd(*FPlaylist, ended, FLoopMode)) {

@@ -115,6 +115,13 @@ public:
     // While OnEndFile runs: libmpv's reason when the item it was opening ended with an
     // error before it loaded; empty for every other end.
     const QString &OpenFailure() const { return FOpenFailure; }
+    // An OnEndFile reason for an item that a newer loadfile replaced, or a stop or quit
+    // command ended: it did not play to its end, and nothing follows from it.
+    static bool EndedByCommand(qint32 reason)
+    {
+        return reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT ||
+               reason == MPV_END_FILE_REASON_REDIRECT;
+    }
     // While OnEndFile runs: the file of the item that ended, as libmpv names it.
     const QString &EndedFile() const { return FEndedFile; }
     const QString &LibraryPath() const { return FLibraryPath; }

@@ -214,6 +214,17 @@ TEST_F(Opening, EndOfTheReplacedItemDoesNotAdvance)
     EXPECT_TRUE(State().FOpening);
     EXPECT_TRUE(Loadfiles().isEmpty());
     EXPECT_EQ(State().FCurrentFile, "/media/b.mkv");
+
+    // Next pressed twice: the first item loads before the end that replaced it arrives.
+    // That end says "replaced": the playlist stays on the item chosen last.
+    Loaded();
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Loaded();
+    fake.ClearCalls();
+    fake.QueueEndFile(MPV_END_FILE_REASON_STOP);
+    Deliver();
+    EXPECT_TRUE(Loadfiles().isEmpty());
+    EXPECT_EQ(State().FCurrentFile, "/media/a.mkv");
 }
 
 TEST_F(Opening, FileOpenAndExit)

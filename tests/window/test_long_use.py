@@ -119,8 +119,8 @@ class LongUse(unittest.TestCase):
                         return samples[-1]
                     except AssertionError:
                         pass
-                self.fail("the stopped player did not settle; titles %r then %r, last counts %r, threads %r"
-                          % (titles, p.title(), samples[-5:], thread_names(pid)))
+                self.fail("the stopped player did not settle; titles %r then %r, window %r, last counts %r, threads %r"
+                          % (titles, p.title(), p.geometry(), samples[-5:], thread_names(pid)))
 
             changes = 0
             base = None
