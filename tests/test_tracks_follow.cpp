@@ -103,7 +103,8 @@ TEST_F(TracksFollow, LoadFromFileOffersSubtitlesFirstAndStartsWhereTheItemIs)
     Find<QAction>("MenuItem2")->trigger();
     ASSERT_EQ(prompts.AskedRequests.size(), 2);
     EXPECT_EQ(prompts.AskedRequests[1].Folder, media.path());
-    EXPECT_TRUE(prompts.AskedRequests[1].Filter.isEmpty());
+    // The media list's filters, not the subtitle ones.
+    EXPECT_TRUE(prompts.AskedRequests[1].Filter.startsWith("Media files|")) << prompts.AskedRequests[1].Filter.toStdString();
 }
 
 namespace {

@@ -57,9 +57,19 @@ class Opening(unittest.TestCase):
             wait_until(lambda: any(xdotool("getwindowname", w, check=False) == "Open"
                                    for w in xdotool("search", "--onlyvisible", "--pid", p.proc.pid, check=False).split()),
                        10, what="the file dialog")
-            xdotool("type", "--delay", "5", fixture("clip2.mkv"))
-            xdotool("key", "Return")
-            p.wait_title("clip2.mkv - " + TITLE)
+            # The dialog may take the keyboard a moment after it shows, and the name box's
+            # completer may take the first Return: the name is typed again until it opens.
+            for attempt in range(3):
+                time.sleep(0.5)
+                xdotool("key", "ctrl+a")
+                xdotool("type", "--delay", "5", fixture("clip2.mkv"))
+                xdotool("key", "Return")
+                try:
+                    p.wait_title("clip2.mkv - " + TITLE, 8)
+                    break
+                except AssertionError:
+                    if attempt == 2:
+                        raise
             wait_until(lambda: video_drawn(p), 20, what="the clip drawn")
 
     def test_video_site_page_is_resolved_by_the_tool_beside_the_program(self):
