@@ -58,10 +58,7 @@ int main(int argc, char **argv)
                                                         QDateTime::currentDateTimeUtc());
     // Items from the command line or the desktop's file:// URLs, in the one form the
     // program keeps: absolute, decoded.
-    QStringList items;
-    for (const QString &item : commandLine.Items)
-        items << ItemFromInput(item, QDir::currentPath());
-    TForm1Context context{prompts, QString(), items, playerOptions};
+    TForm1Context context{prompts, QString(), ItemsFromInput(commandLine.Items, QDir::currentPath()), playerOptions};
     context.OutputLearner = TOutputLearner(outputMemoryFile, outputEnvironment, outputMemory);
     context.RendererMode = output == platform::TVideoOutput::OpenGL ? rmOpenGL : rmEmbedding;
     TAppForms forms = CreateAppForms(context);

@@ -39,16 +39,6 @@ QStringList DroppedNames(const QMimeData *mime)
     return names;
 }
 
-// A playlist file's relative items are beside the file, wherever the program was started.
-QStringList ItemsOfPlaylistFile(const QStringList &texts, const QString &folder)
-{
-    QStringList items;
-    items.reserve(texts.size());
-    for (const QString &text : texts)
-        items << ItemFromInput(text, folder);
-    return items;
-}
-
 } // namespace
 
 void TForm1::BindPlaylist()
@@ -273,7 +263,8 @@ void TForm1::MenuItem38Click()
         return;
     case TPlaylistReadResult::Ok:
         MenuItem39Click();
-        AddTextsToPlaylist(ItemsOfPlaylistFile(read.Items, QFileInfo(path).absolutePath()));
+        // A playlist file's relative items are beside the file, wherever the program was started.
+        AddTextsToPlaylist(ItemsFromInput(read.Items, QFileInfo(path).absolutePath()));
         return;
     }
 }

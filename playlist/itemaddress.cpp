@@ -12,17 +12,15 @@ bool IsSchemeCharacter(QChar c)
            c == QLatin1Char('.');
 }
 
-// The length of the scheme before "://", or 0 when the text does not start with one.
-qsizetype SchemeLength(const QString &text)
+// Whether the text starts with a scheme of two or more characters and "://".
+bool StartsWithScheme(const QString &text)
 {
     if (text.isEmpty() || !text[0].isLetter() || text[0].unicode() > 0x7f)
-        return 0;
+        return false;
     qsizetype i = 1;
     while (i < text.size() && IsSchemeCharacter(text[i]))
         ++i;
-    if (i < 2 || !QStringView(text).mid(i).startsWith(QLatin1String("://")))
-        return 0;
-    return i;
+    return i >= 2 && QStringView(text).mid(i).startsWith(QLatin1String("://"));
 }
 
 bool IsFileUrl(const QString &text)
@@ -34,8 +32,7 @@ bool IsFileUrl(const QString &text)
 
 bool IsAddress(const QString &item)
 {
-    const qsizetype length = SchemeLength(item);
-    return length > 0 && !IsFileUrl(item);
+    return StartsWithScheme(item) && !IsFileUrl(item);
 }
 
 QString ItemFromInput(const QString &text, const QString &workingFolder)
@@ -54,6 +51,15 @@ QString ItemFromInput(const QString &text, const QString &workingFolder)
     if (path.isEmpty())
         return text;
     return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
+}
+
+QStringList ItemsFromInput(const QStringList &texts, const QString &workingFolder)
+{
+    QStringList items;
+    items.reserve(texts.size());
+    for (const QString &text : texts)
+        items << ItemFromInput(text, workingFolder);
+    return items;
 }
 
 QUrl ItemUrl(const QString &item)

@@ -3,6 +3,7 @@
 // or folder. Every item is brought to one form where it comes in (command line, drops,
 // dialogs, the desktop bus), so everything after compares, stores and names one text.
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // A scheme of two or more characters (a letter, then letters, digits, "+", "-" or ".")
@@ -15,6 +16,9 @@ bool IsAddress(const QString &item);
 // relative path made absolute against workingFolder (and "." and ".." taken out), an
 // address as it is. Empty stays empty.
 QString ItemFromInput(const QString &text, const QString &workingFolder);
+
+// ItemFromInput for each text, in order.
+QStringList ItemsFromInput(const QStringList &texts, const QString &workingFolder);
 
 // The item as a URL: an address as written, a local item as a file URL.
 QUrl ItemUrl(const QString &item);

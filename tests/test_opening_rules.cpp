@@ -84,10 +84,9 @@ TEST(ItemRules, ItemsComeInAbsoluteAndDecoded)
         {"100%25.mkv", "/a", "/a/100%25.mkv"},
         {"", "/a", ""},
     };
-    for (const Case &c : cases) {
-        const QString want = QString::fromUtf8(c.item).replace(QStringLiteral("\\u00e9"), QStringLiteral("\u00e9"));
-        EXPECT_EQ(ItemFromInput(QString::fromUtf8(c.text), QString::fromUtf8(c.folder)), want) << c.text;
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(ItemFromInput(QString::fromUtf8(c.text), QString::fromUtf8(c.folder)), QString::fromUtf8(c.item))
+            << c.text;
     // The desktop bus gets one URL per item, whatever it is.
     EXPECT_EQ(ItemUrl(QStringLiteral("/m/Caf\u00e9 #1.mkv")).toString(QUrl::FullyEncoded),
               QStringLiteral("file:///m/Caf%C3%A9%20%231.mkv"));

@@ -37,6 +37,13 @@ struct ResumeReal : ::testing::Test {
 
     QString StatePath() const { return dir.filePath(QStringLiteral("state.json")); }
 
+    // state.json as the last run left it; nothing when it is missing or unreadable.
+    std::optional<TPlayerState> SavedState() const
+    {
+        QFile f(StatePath());
+        return StateFromBytes(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+
     // A run of the program: the forms, config.ini in the test's folder, first showing.
     void Start()
     {
@@ -105,10 +112,7 @@ TEST_F(ResumeReal, ClosedInTheMiddleGoesOnFromThereNextRun)
     Mpv().TogglePause();
     Finish();
 
-    const std::optional<TPlayerState> saved = StateFromBytes([&] {
-        QFile f(StatePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }());
+    const std::optional<TPlayerState> saved = SavedState();
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->Resume.size(), 1);
     EXPECT_EQ(saved->Resume[0].Item, chapters);
@@ -180,10 +184,7 @@ TEST_F(ResumeReal, ThePlayingItemChosenAgainStartsOverAndAClickOnItsRowLeavesIt)
     Form().close();
     Form().PlayItem(clip);
     forms = TAppForms();
-    const std::optional<TPlayerState> saved = StateFromBytes([&] {
-        QFile f(StatePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }());
+    const std::optional<TPlayerState> saved = SavedState();
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->Resume.size(), 1);
     EXPECT_EQ(saved->Resume[0].Item, chapters);
@@ -336,9 +337,7 @@ TEST_F(ResumeReal, DamagedStateFileIsSetAsideAndTheProgramPlays)
     EXPECT_TRUE(Form().State().FPlaying);
     Finish();
     // A good file took its place.
-    QFile f(StatePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const std::optional<TPlayerState> state = StateFromBytes(f.readAll());
+    const std::optional<TPlayerState> state = SavedState();
     ASSERT_TRUE(state);
     EXPECT_EQ(state->Recent, QStringList({clip}));
 }
