@@ -24,10 +24,22 @@ QString ItemCaption(const QString &item, bool isAddress)
     return name + QStringLiteral(" - ") + kProgramTitle;
 }
 
+namespace {
+// A file by its name, an address in full.
+QString NameInMessage(const QString &item)
+{
+    return IsAddress(item) ? item : item.mid(item.lastIndexOf(QLatin1Char('/')) + 1);
+}
+} // namespace
+
 QString CannotPlayMessage(const QString &item, const QString &reason)
 {
-    const QString name = IsAddress(item) ? item : item.mid(item.lastIndexOf(QLatin1Char('/')) + 1);
-    return QStringLiteral("Cannot play %1: %2").arg(name, reason);
+    return QStringLiteral("Cannot play %1: %2").arg(NameInMessage(item), reason);
+}
+
+QString EndedEarlyMessage(const QString &item)
+{
+    return QStringLiteral("%1 ended early: the file is incomplete").arg(NameInMessage(item));
 }
 
 bool RoundHasFailed(int failedInRow, int itemCount, int loopMode)

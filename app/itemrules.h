@@ -13,6 +13,8 @@ bool IsVideoSitePage(const QString &item);
 QString ItemCaption(const QString &item, bool isAddress);
 // "Cannot play clip.mkv: <reason>": a file by its name, an address in full.
 QString CannotPlayMessage(const QString &item, const QString &reason);
+// "clip.mkv ended early: the file is incomplete".
+QString EndedEarlyMessage(const QString &item);
 // After the item being opened failed, with failedInRow items failed since the last one
 // that loaded: true when a whole round of the playlist has failed (in loop mode 1 the
 // round is the one item), so advancing again would only fail again.

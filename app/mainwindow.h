@@ -133,8 +133,10 @@ private:
     // The row, the caption and FCurrentFile follow the playlist item libmpv plays
     // (a folder given to it plays its first file).
     void FollowPlayedFile();
-    // libmpv could not open the item: says why and shows the stopped state.
-    void ShowOpenFailure(const QString &item, const QString &reason);
+    // An item could not be played (libmpv could not open it, or nothing of it came
+    // out): says why and shows the stopped state.
+    void ShowItemFailure(const QString &message);
+    QString FFailureShown; // that message, until an item loads
     // Hands the player a link; a second line of it is the item's separate audio stream.
     void OpenLink(const QString &link, qint32 startMs);
     // The open-file dialog, started in the playing item's folder or the last folder used.
@@ -274,7 +276,8 @@ private:
         QPoint At;
     };
     std::optional<TGridPress> FGridPress; // a press on an item row not yet let go or dragged
-    int FFailedInRow = 0; // items that failed to open since the last one loaded
+    // Items that failed since the last one that played: a round of them ends the chain.
+    int FFailedInRow = 0;
 
     // ---- Tracks and subtitles (mainwindow_tracks.cpp)
 public:

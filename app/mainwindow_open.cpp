@@ -89,10 +89,11 @@ void TForm1::FollowPlayedFile()
     setWindowTitle(ItemCaption(FCurrentFile, FIsAddress));
 }
 
-void TForm1::ShowOpenFailure(const QString &item, const QString &reason)
+void TForm1::ShowItemFailure(const QString &message)
 {
     FOpening = false;
-    ui->StatusBar1->showMessage(CannotPlayMessage(item, reason));
+    FFailureShown = message;
+    ui->StatusBar1->showMessage(message);
     FPlaying = false;
     UpdatePlayButtons();
     FDuration = 0;
@@ -129,9 +130,9 @@ void TForm1::mpvFileLoaded()
     FPlaying = true;
     UpdatePlayButtons();
     FOpening = false;
-    FFailedInRow = 0;
-    if (ui->StatusBar1->currentMessage().startsWith(QLatin1String("Cannot play ")))
+    if (!FFailureShown.isEmpty() && ui->StatusBar1->currentMessage() == FFailureShown)
         ui->StatusBar1->clearMessage();
+    FFailureShown.clear();
     FollowPlayedFile();
     // The duration as the window keeps it: the low 32 bits, signed.
     FDuration = static_cast<qint32>(mpv->GetDurationMs());

@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int kNumberColumnWidth = 40;
+// Long enough to read after the playlist has moved on to the next item.
+constexpr int kEndedEarlyShownMs = 10000;
 
 // Names of dropped files; other dropped addresses (a link dragged from a browser) as text.
 QStringList DroppedNames(const QMimeData *mime)
@@ -283,7 +285,7 @@ void TForm1::mpvEndFile(qint32 reason)
         const QString failed = mpv->EndedFile();
         if (FPlaylist->IndexOf(failed) >= 0)
             ended = failed; // a file of a folder given to libmpv
-        ShowOpenFailure(failed.isEmpty() ? FCurrentFile : failed, failure);
+        ShowItemFailure(CannotPlayMessage(failed.isEmpty() ? FCurrentFile : failed, failure));
         if (RoundHasFailed(++FFailedInRow, FPlaylist->Count(), FLoopMode))
             return;
     } else if (FOpening || TMPVPlayer::EndedByCommand(reason)) {
@@ -291,6 +293,17 @@ void TForm1::mpvEndFile(qint32 reason)
         // An item opened and replaced at once (Next pressed twice) may load before its
         // end arrives: that end says "replaced", and the playlist must not move on.
         return;
+    } else if (const std::optional<TItemEnd> &end = mpv->HeldEnd(); end && NothingPlayed(*end)) {
+        // Cut off before its first frame: the last item's picture would stay on screen,
+        // and a round of such items must end like a round of failures.
+        mpv->Unload();
+        ShowItemFailure(EndedEarlyMessage(ended));
+        if (RoundHasFailed(++FFailedInRow, FPlaylist->Count(), FLoopMode))
+            return;
+    } else {
+        if (end && EndedEarly(*end))
+            ui->StatusBar1->showMessage(EndedEarlyMessage(ended), kEndedEarlyShownMs);
+        FFailedInRow = 0;
     }
     if (const std::optional<QString> next = ItemAfterEnd(*FPlaylist, ended, FLoopMode)) {
         const int failedInRow = FFailedInRow;

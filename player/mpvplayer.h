@@ -10,10 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include <mpv/client.h>
 
+#include "player/itemend.h"
 #include "player/mpvclient.h"
 #include "player/tracklist.h"
 
@@ -124,6 +126,8 @@ public:
     }
     // While OnEndFile runs: the file of the item that ended, as libmpv names it.
     const QString &EndedFile() const { return FEndedFile; }
+    // While OnEndFile runs for an item that libmpv holds at its end: how far it got.
+    const std::optional<TItemEnd> &HeldEnd() const { return FHeldEnd; }
     const QString &LibraryPath() const { return FLibraryPath; }
 
     // Default options ("name=value"), kept sorted without regard to case.
@@ -148,6 +152,8 @@ public:
     void TogglePause();
     void Resume(bool force);
     void Stop();
+    // Ends the item: libmpv goes idle and closes its outputs, so its last picture goes.
+    void Unload();
     bool IsPaused();
     bool IsPlaying();
     qint64 GetDurationMs();
@@ -213,6 +219,8 @@ private:
     // libmpv's file name of a playlist entry.
     QString PlaylistEntryFile(int64_t entryId);
     void EndFile(QObject *sender, const mpv_event_end_file *end);
+    void HeldAtEnd(QObject *sender);
+    TItemEnd ReadItemEnd();
 
     // OpenGL output (mpvplayer_gl.cpp).
     void CreateGLOutput();
@@ -248,6 +256,7 @@ private:
     bool FStartedLoaded = false;
     QString FOpenFailure;
     QString FEndedFile;
+    std::optional<TItemEnd> FHeldEnd;
     // rmOpenGL only, while initialized: the container of the OpenGL control (a child
     // of this panel) and the render owner. Both go before the libmpv handle.
     std::unique_ptr<QWidget> FGLControl;

@@ -83,11 +83,8 @@ void TMPVPlayer::HandleEvents(QObject *sender)
                 break;
             const QByteArray name(prop->name);
             if (name == "eof-reached") {
-                if (prop->data && prop->format == MPV_FORMAT_FLAG && *static_cast<int *>(prop->data) == 1) {
-                    SetPause(true);
-                    if (OnEndFile)
-                        OnEndFile(sender, 0);
-                }
+                if (prop->data && prop->format == MPV_FORMAT_FLAG && *static_cast<int *>(prop->data) == 1)
+                    HeldAtEnd(sender);
             } else if (name == "cache-buffering-state") {
                 if (prop->data && prop->format == MPV_FORMAT_INT64 && OnBuffering)
                     OnBuffering(sender, static_cast<qint32>(*static_cast<int64_t *>(prop->data)));
@@ -122,6 +119,31 @@ void TMPVPlayer::EndFile(QObject *sender, const mpv_event_end_file *end)
         OnEndFile(sender, reason);
     FOpenFailure.clear();
     FEndedFile.clear();
+}
+
+void TMPVPlayer::HeldAtEnd(QObject *sender)
+{
+    SetPause(true);
+    FHeldEnd = ReadItemEnd();
+    if (OnEndFile)
+        OnEndFile(sender, MPV_END_FILE_REASON_EOF);
+    FHeldEnd.reset();
+}
+
+TItemEnd TMPVPlayer::ReadItemEnd()
+{
+    TItemEnd end;
+    end.PositionMs = GetPositionMs();
+    end.DurationMs = GetDurationMs();
+    const auto chosen = [this](const char *name) {
+        const QString id = GetPropertyString(name);
+        return !id.isEmpty() && id != QLatin1String("no");
+    };
+    end.TrackSelected = chosen("vid") || chosen("aid");
+    // Set once the first frame or sample has passed the filters to the output.
+    end.PictureOut = !GetPropertyString("video-out-params/w").isEmpty();
+    end.SoundOut = !GetPropertyString("audio-out-params/samplerate").isEmpty();
+    return end;
 }
 
 QString TMPVPlayer::PlaylistEntryFile(int64_t entryId)

@@ -106,6 +106,11 @@ void TMPVPlayer::Stop()
         OnStop(this);
 }
 
+void TMPVPlayer::Unload()
+{
+    Command({QStringLiteral("stop")});
+}
+
 bool TMPVPlayer::IsPaused()
 {
     return GetFlagProperty("pause");

@@ -141,3 +141,48 @@ TEST_F(OpeningReal, FolderRowCaptionAndNextFollowTheFilePlaying)
     EXPECT_EQ(forms.Form1->State().FCurrentFile, folder + QStringLiteral("/b.mkv"));
     EXPECT_EQ(forms.Form1->findChild<QTableView *>(QStringLiteral("SG"))->currentIndex().row(), 1);
 }
+
+TEST_F(OpeningReal, FileCutShortSaysSoAndOneCutBeforeItsFirstFrameIsUnloaded)
+{
+    QFile source(Fixture(QStringLiteral("blue.mp4")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray data = source.readAll();
+    const qsizetype frames = data.indexOf("mdat") + 4; // the index is in front
+    ASSERT_GT(frames, 4);
+    QTemporaryDir tmp;
+    const auto cut = [&tmp, &data](const char *name, qsizetype size) {
+        QFile file(tmp.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data.left(size));
+        return file.fileName();
+    };
+    const QString early = cut("early.mp4", frames + 200); // the index and no whole frame
+    const QString third = cut("third.mp4", frames + (data.size() - frames) / 10); // about 3 s of 30
+    const QString good = tmp.filePath(QStringLiteral("good.mkv"));
+    QFile::copy(Fixture(QStringLiteral("clip2.mkv")), good);
+    for (const QString &item : {early, third, good})
+        forms.Form1->AddToPlaylist(item, true);
+    QStringList messages;
+    QObject::connect(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1")), &QStatusBar::messageChanged,
+                     [&messages](const QString &text) { messages << text; });
+
+    forms.Form1->PlayItem(early);
+    ASSERT_TRUE(WaitFor([&messages] { return messages.contains("early.mp4 ended early: the file is incomplete"); }, 15000))
+        << messages.join(" | ").toStdString();
+    // Nothing of it came out; it was unloaded, so nothing of the item before stays, and the
+    // playlist went on.
+    ASSERT_TRUE(WaitFor([this, &third] { return forms.Form1->State().FCurrentFile == third; }, 10000));
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(Label("TotalTime"), "00:00:30");
+
+    // Three seconds of it play, then the same message, which stays while the next plays.
+    ASSERT_TRUE(WaitFor([&messages] { return messages.contains("third.mp4 ended early: the file is incomplete"); }, 20000))
+        << messages.join(" | ").toStdString();
+    ASSERT_TRUE(WaitFor([this, &good] { return forms.Form1->State().FCurrentFile == good && !forms.Form1->State().FOpening; },
+                        10000));
+    EXPECT_EQ(StatusText(), "third.mp4 ended early: the file is incomplete");
+    // A clip that plays to its end says nothing.
+    messages.clear();
+    ASSERT_TRUE(WaitFor([this] { return !forms.Form1->State().FPlaying; }, 10000));
+    EXPECT_FALSE(messages.join(" ").contains("ended early")) << messages.join(" | ").toStdString();
+}

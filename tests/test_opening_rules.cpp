@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/itemrules.h"
+#include "player/itemend.h"
 
 TEST(ItemRules, WebAddressAndCaption)
 {
@@ -38,6 +39,35 @@ TEST(ItemRules, WebAddressAndCaption)
         EXPECT_EQ(IsVideoSitePage(item), c.site) << c.item;
         EXPECT_EQ(ItemCaption(item, IsAddress(item)).toStdString(), c.caption) << c.item;
     }
+}
+
+TEST(ItemRules, AnItemThatEndsShortOfItsDurationEndedEarly)
+{
+    struct Case {
+        const char *what;
+        TItemEnd end;
+        bool nothing, early;
+    };
+    const Case cases[] = {
+        {"played to its end", {4040, 4023, true, true, true}, false, false},
+        {"last frame of a 1 fps clip", {59000, 60000, true, true, false}, false, false},
+        {"cut at a third", {19600, 60000, true, true, true}, false, true},
+        {"under 2 % of a long film is rounding", {7100000, 7200000, true, true, true}, false, false},
+        {"sound only, cut", {522, 3000, true, false, true}, false, true},
+        // libmpv puts the position at the end when no frame came at all.
+        {"cut before its first frame", {60000, 60000, true, false, false}, true, true},
+        {"no duration: a live stream", {5000, 0, true, true, true}, false, false},
+        {"nothing out and no duration", {0, 0, true, false, false}, true, false},
+        // Both tracks switched off by the user: nothing to come out.
+        {"no track chosen", {3000, 3000, false, false, false}, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(NothingPlayed(c.end), c.nothing) << c.what;
+        EXPECT_EQ(EndedEarly(c.end), c.early) << c.what;
+    }
+    EXPECT_EQ(EndedEarlyMessage(QStringLiteral("/m/Café.mp4")), "Café.mp4 ended early: the file is incomplete");
+    EXPECT_EQ(EndedEarlyMessage(QStringLiteral("https://example.org/a.mp4")),
+              "https://example.org/a.mp4 ended early: the file is incomplete");
 }
 
 TEST(ItemRules, WhatIsAnAddress)

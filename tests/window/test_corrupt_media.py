@@ -1,7 +1,8 @@
 """Damaged media in the real binary with real libmpv: the fixtures cut short at several
 points and with bytes flipped (fixed seed), played one after another in loop mode 2.
 Nothing crashes or hangs, every item is left within a bound, and a good clip after
-them is drawn."""
+them is drawn; a file cut before its first frame does not leave the picture of the clip
+before it."""
 import os
 import random
 import shutil
@@ -90,6 +91,25 @@ class CorruptMedia(unittest.TestCase):
             # Loop mode 2 goes on to the first damaged item again.
             wait_until(lambda: p.title() != caption(GOOD), ITEM_BOUND, what="the playlist to start over")
             self.assertIsNone(p.proc.poll(), "the player ended: %s" % p.output()[-3000:])
+            p.close()
+            self.assertEqual(p.wait_exit(30), 0, p.output()[-3000:])
+
+    def test_a_file_cut_before_its_first_frame_leaves_no_picture_of_the_clip_before(self):
+        folder = os.path.join(self.tmp, "cut")
+        os.mkdir(folder)
+        shutil.copy(fixture("clip2.mkv"), os.path.join(folder, "a.mkv"))
+        with open(fixture("blue.mp4"), "rb") as f:
+            data = f.read()
+        # Its index (at the front) and no whole frame: a download stopped at the start.
+        with open(os.path.join(folder, "b.mp4"), "wb") as f:
+            f.write(data[:data.index(b"mdat") + 200])
+        with Player(folder) as p:
+            p.window(40)
+            wait_until(lambda: video_drawn(p), ITEM_BOUND, what="the first clip drawn")
+            p.wait_title(caption("b.mp4"), ITEM_BOUND)
+            wait_until(lambda: not video_drawn(p), 10, what="the first clip's picture to go")
+            time.sleep(1)
+            self.assertFalse(video_drawn(p), "the first clip's picture came back")
             p.close()
             self.assertEqual(p.wait_exit(30), 0, p.output()[-3000:])
 
