@@ -382,6 +382,8 @@ private:
     void ResumeClose();
     void RebuildRecentMenu();
     void MenuRecentClearClick();
+    // Drops every resume point, also in the file.
+    void ForgetResumePoints();
 
     TPlayerState FPlayerState;
     QVector<TStateChange> FStateChanges; // made since the last save

@@ -21,6 +21,7 @@ namespace {
 constexpr qint64 kResumeSaveEveryMs = 5000;
 constexpr int kResumedMessageMs = 10000;
 constexpr int kRecentCaptionChars = 80;
+const char *const kForgetResumeQuestion = "Also forget where each item was left off?";
 
 // A recent entry's caption: the item as opened, shortened in the middle, ampersands shown.
 QString RecentCaption(const QString &item)
@@ -39,6 +40,10 @@ void TForm1::BindResume()
 {
     ui->SeparatorRecent->setSeparator(true);
     connect(ui->MenuRecentClear, &QAction::triggered, this, [this] { MenuRecentClearClick(); });
+    connect(ui->MenuResume, &QAction::triggered, this, [this](bool on) {
+        if (!on)
+            ForgetResumePoints();
+    });
     // Entries whose file went away are shown disabled: look again whenever the menus open.
     connect(ui->MenuItem1, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
     connect(ui->MenuRecent, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
@@ -55,6 +60,15 @@ void TForm1::LoadState()
     RebuildRecentMenu();
     if (!load.Problem.isEmpty())
         FPrompts.ShowMessage(this, load.Problem);
+    // Resume turned off while the points stayed (config.ini edited, an older version).
+    if (!ui->MenuResume->isChecked() && !FPlayerState.Resume.isEmpty())
+        ForgetResumePoints();
+}
+
+void TForm1::ForgetResumePoints()
+{
+    ChangeState(TStateChange::TKind::ClearResume, QString());
+    WriteState();
 }
 
 void TForm1::WriteState()
@@ -151,7 +165,9 @@ void TForm1::ResumeTimeChanged(qint32 positionMs)
     if (FResumeItem.isEmpty() || !FResumeClock.isValid() || FResumeClock.elapsed() < kResumeSaveEveryMs)
         return;
     RememberResumePoint(positionMs);
-    WriteState();
+    // With Resume off there is nothing to keep, and the file is left alone.
+    if (!FStateChanges.isEmpty())
+        WriteState();
 }
 
 void TForm1::ResumeClose()
@@ -200,6 +216,8 @@ void TForm1::RebuildRecentMenu()
 
 void TForm1::MenuRecentClearClick()
 {
+    if (!FPlayerState.Resume.isEmpty() && FPrompts.AskYesNo(this, QString::fromUtf8(kForgetResumeQuestion)))
+        ChangeState(TStateChange::TKind::ClearResume, QString());
     ChangeState(TStateChange::TKind::ClearRecent, QString());
     RebuildRecentMenu();
     WriteState();

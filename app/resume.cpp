@@ -43,8 +43,9 @@ bool ForgetPosition(QVector<TResumeEntry> &entries, const QString &item)
 
 std::optional<qint32> ResumePosition(const QVector<TResumeEntry> &entries, const QString &item)
 {
+    const QString kept = AddressWithoutSecrets(item);
     for (const TResumeEntry &e : entries)
-        if (SameItem(e.Item, item))
+        if (SameItem(e.Item, kept))
             return e.PositionMs;
     return std::nullopt;
 }
@@ -76,8 +77,11 @@ void AddRecentItem(TPlayerState &state, const QString &item, qint64 savedMs)
         state.RecentSavedMs.remove(platform::FileNameKey(state.Recent.takeLast()));
 }
 
-void ApplyStateChange(TPlayerState &state, const TStateChange &change)
+void ApplyStateChange(TPlayerState &state, const TStateChange &given)
 {
+    // What is kept on disk never holds an address's password or token.
+    TStateChange change = given;
+    change.Item = AddressWithoutSecrets(given.Item);
     using TKind = TStateChange::TKind;
     const auto resumeSavedAt = [&](const QString &item) -> qint64 {
         for (const TResumeEntry &e : state.Resume)
@@ -102,6 +106,10 @@ void ApplyStateChange(TPlayerState &state, const TStateChange &change)
             AddRecentItem(state, change.Item, change.AtMs);
         break;
     }
+    case TKind::ClearResume:
+        // Points kept after the clear, by another copy, stay.
+        state.Resume.removeIf([&](const TResumeEntry &e) { return e.SavedMs <= change.AtMs; });
+        break;
     case TKind::ClearRecent:
         // Entries opened after the clear, by another copy, stay.
         state.Recent.removeIf([&](const QString &r) {

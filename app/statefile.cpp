@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/resume.h"
+#include "playlist/itemaddress.h"
 #include "platform/platform.h"
 #include "platform/savefile.h"
 
@@ -87,7 +88,7 @@ std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *err
     const QJsonArray recentSaved = root.value(kRecentSavedKey).toArray();
     for (qsizetype i = recent.size() - 1; i >= 0; --i)
         if (recent.at(i).isString())
-            AddRecentItem(state, recent.at(i).toString(), SavedTime(recentSaved.at(i)));
+            AddRecentItem(state, AddressWithoutSecrets(recent.at(i).toString()), SavedTime(recentSaved.at(i)));
     for (const QJsonValue &v : root.value(kResumeKey).toArray()) {
         const QJsonObject entry = v.toObject();
         const QJsonValue item = entry.value(kItemKey);
@@ -97,7 +98,8 @@ std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *err
         const double ms = position.toDouble();
         if (!(ms > 0 && ms <= std::numeric_limits<qint32>::max()))
             continue;
-        RememberPosition(state.Resume, item.toString(), static_cast<qint32>(ms), SavedTime(entry.value(kSavedKey)));
+        RememberPosition(state.Resume, AddressWithoutSecrets(item.toString()), static_cast<qint32>(ms),
+                         SavedTime(entry.value(kSavedKey)));
     }
     return state;
 }

@@ -12,7 +12,7 @@
 #include <optional>
 
 struct TResumeEntry {
-    QString Item;        // the item text as it was opened
+    QString Item;        // the item text as it was opened, an address without its secrets
     qint32 PositionMs = 0;
     qint64 SavedMs = 0;  // when it was kept (ms since the epoch); 0 in files from before
 
@@ -53,7 +53,7 @@ bool SaveStateFile(const TPlayerState &state, const QString &path, QString *erro
 // and then laid over what is on disk, so two copies running at once keep each
 // other's resume points and recent items.
 struct TStateChange {
-    enum class TKind { Remember, Forget, AddRecent, ClearRecent };
+    enum class TKind { Remember, Forget, AddRecent, ClearRecent, ClearResume };
     TKind Kind = TKind::Remember;
     QString Item;
     qint32 PositionMs = 0;

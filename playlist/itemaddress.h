@@ -22,3 +22,9 @@ QStringList ItemsFromInput(const QStringList &texts, const QString &workingFolde
 
 // The item as a URL: an address as written, a local item as a file URL.
 QUrl ItemUrl(const QString &item);
+
+// The address as it may be kept on disk or shown in a list: without a user name and
+// password, and without query (or fragment) parameters that hold a secret: one named
+// like a token, key, signature, password or session, or a long random-looking value.
+// Anything else, and every local item, comes back exactly as given.
+QString AddressWithoutSecrets(const QString &item);

@@ -70,6 +70,39 @@ TEST(ItemRules, AnItemThatEndsShortOfItsDurationEndedEarly)
               "https://example.org/a.mp4 ended early: the file is incomplete");
 }
 
+TEST(ItemRules, AddressesLoseTheirSecretsAndNothingElse)
+{
+    const char *const jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U";
+    const QString aws = QStringLiteral("https://b.s3.amazonaws.com/f.mp4?X-Amz-Algorithm=AWS4-HMAC-SHA256&"
+                                       "X-Amz-Credential=AKIA%2F20261216&X-Amz-Date=20261216T000000Z&"
+                                       "X-Amz-Expires=3600&X-Amz-Signature=9f86d081884c7d659a2feaa0c55ad015");
+    const QString awsKept = QStringLiteral("https://b.s3.amazonaws.com/f.mp4?X-Amz-Algorithm=AWS4-HMAC-SHA256&"
+                                           "X-Amz-Date=20261216T000000Z&X-Amz-Expires=3600");
+    struct Case {
+        QString given, kept;
+    };
+    const Case cases[] = {
+        {"https://user:pa%40ss@host.example:8443/v.mkv", "https://host.example:8443/v.mkv"},
+        {"rtsp://admin@192.0.2.7/stream1", "rtsp://192.0.2.7/stream1"},
+        {"https://h.example/v.m3u8?token=abc&quality=hd", "https://h.example/v.m3u8?quality=hd"},
+        {"https://h.example/v?apiKey=1&access_token=2&Session-Id=3&sig=4", "https://h.example/v"},
+        {QStringLiteral("https://h.example/v?t=") + QLatin1String(jwt) + QStringLiteral("&start=10"),
+         "https://h.example/v?start=10"},
+        {aws, awsKept},
+        {"https://h.example/cb#access_token=xyz&expires_in=3600", "https://h.example/cb#expires_in=3600"},
+        // Nothing secret: exactly as given.
+        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&list=PLrAXtmErZgOeiKm4sgNOknGvNjby9efdf",
+         "https://www.youtube.com/watch?v=dQw4w9WgXcQ&list=PLrAXtmErZgOeiKm4sgNOknGvNjby9efdf"},
+        {"https://h.example/monkey/design.mp4?keyframes=1&page=2#t=30", "https://h.example/monkey/design.mp4?keyframes=1&page=2#t=30"},
+        {"https://h.example/a%20b.mp4?q=caf%C3%A9", "https://h.example/a%20b.mp4?q=caf%C3%A9"},
+        {"/home/u/user:pass@x.mkv", "/home/u/user:pass@x.mkv"},
+        {"/m/clip.mkv?token=1", "/m/clip.mkv?token=1"},
+        {"dvd://", "dvd://"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AddressWithoutSecrets(c.given).toStdString(), c.kept.toStdString()) << c.given.toStdString();
+}
+
 TEST(ItemRules, WhatIsAnAddress)
 {
     struct Case {

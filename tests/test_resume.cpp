@@ -251,6 +251,13 @@ TEST(StateFile, TwoCopiesKeepEachOthersChangesAndTheNewerWins)
     a.Save(path);
     EXPECT_EQ(LoadStateFile(path).State.Recent, QStringList({"/m/w"}));
 
+    // A clears every resume point; what B kept after the clear stays.
+    a.Change(TKind::ClearResume, QString(), 0, 800);
+    b.Change(TKind::Remember, "/m/v", 5000, 900);
+    b.Save(path);
+    a.Save(path);
+    EXPECT_EQ(ResumeItems(LoadStateFile(path).State), QStringList({"/m/v@5000"}));
+
     // Times survive the file; a file of an older version (no times) reads as before.
     const std::optional<TPlayerState> old =
         StateFromBytes(R"({"recent": ["/m/a", "/m/b"], "resume": [{"item": "/m/a", "position": 9000}]})");
@@ -323,4 +330,27 @@ TEST(Chapters, CaptionsAndMarks)
     EXPECT_EQ(ChapterMarkPositions(kThree, 30000, 300), (QVector<int>{100, 200}));
     EXPECT_EQ(ChapterMarkPositions(kThree, 15000, 300), (QVector<int>{200}));
     EXPECT_EQ(ChapterMarkPositions(kThree, 0, 300), QVector<int>());
+}
+
+// An address's password and tokens never reach the file, neither through a change nor
+// from a file written before; the point is still found by the address as opened.
+TEST(StateFile, AddressesAreKeptWithoutTheirSecrets)
+{
+    const QString secret = QStringLiteral("https://bob:hunter2@cdn.example/a.mp4?token=abc123&q=1");
+    const QString kept = QStringLiteral("https://cdn.example/a.mp4?q=1");
+    TPlayerState state;
+    ApplyStateChange(state, {TStateChange::TKind::AddRecent, secret, 0, 10});
+    ApplyStateChange(state, {TStateChange::TKind::Remember, secret, 60000, 20});
+    EXPECT_EQ(state.Recent, QStringList({kept}));
+    ASSERT_EQ(state.Resume.size(), 1);
+    EXPECT_EQ(state.Resume[0].Item, kept);
+    EXPECT_EQ(ResumePosition(state.Resume, secret), 60000);
+    EXPECT_FALSE(StateToBytes(state).contains("hunter2"));
+
+    const std::optional<TPlayerState> old = StateFromBytes(
+        R"({"recent": ["rtsp://admin:pw@cam/1"], "resume": [{"item": "https://x.example/v?sig=0a1b", "position": 9000}]})");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->Recent, QStringList({"rtsp://cam/1"}));
+    ASSERT_EQ(old->Resume.size(), 1);
+    EXPECT_EQ(old->Resume[0].Item, "https://x.example/v");
 }

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStatusBar>
@@ -249,6 +251,64 @@ TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
     EXPECT_FALSE(menu->menuAction()->isEnabled());
     EXPECT_TRUE(Entries("MenuChapters").isEmpty());
     EXPECT_TRUE(marks->Positions().isEmpty());
+    Finish();
+}
+
+// With Resume off the program keeps no trace of where items were left: the points go
+// when it is turned off (or found off at start), and the file is not written while an
+// item plays. Clearing Recent offers to forget the points too.
+TEST_F(ResumeReal, ResumeOffKeepsNoPointsAndClearingRecentCanForgetThem)
+{
+    const auto leaveChaptersAt12 = [this] {
+        ASSERT_TRUE(Open(chapters));
+        Mpv().SeekMs(12000, true);
+        ASSERT_TRUE(WaitPosition(12000, 13000));
+        ASSERT_TRUE(Open(clip));
+    };
+    Start();
+    leaveChaptersAt12();
+    ASSERT_EQ(SavedState()->Resume.size(), 1);
+    Find<QAction>("MenuResume")->trigger(); // off
+    EXPECT_TRUE(Form().PlayerState().Resume.isEmpty());
+    EXPECT_TRUE(SavedState()->Resume.isEmpty());
+
+    // Playing on for longer than the save interval writes nothing.
+    ASSERT_TRUE(Open(chapters));
+    const auto fileBytes = [this] {
+        QFile f(StatePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    const QDateTime written = QFileInfo(StatePath()).lastModified();
+    ASSERT_TRUE(WaitFor([this] { return Mpv().GetPositionMs() > 6500; }, 15000));
+    EXPECT_EQ(QFileInfo(StatePath()).lastModified(), written);
+    EXPECT_EQ(fileBytes(), before);
+    Finish();
+
+    // Points in the file while Resume is off (an older version, an edited config.ini).
+    TPlayerState old;
+    old.Resume = {{chapters, 12000, 1}};
+    ASSERT_TRUE(SaveStateFile(old, StatePath()));
+    Start();
+    EXPECT_TRUE(Form().PlayerState().Resume.isEmpty());
+    EXPECT_TRUE(SavedState()->Resume.isEmpty());
+
+    // Clear list asks; No keeps the points, Yes forgets them with the list.
+    Find<QAction>("MenuResume")->trigger(); // on again
+    leaveChaptersAt12();
+    Find<QAction>("MenuRecentClear")->trigger();
+    ASSERT_EQ(prompts.Questions.size(), 1);
+    EXPECT_EQ(prompts.Questions[0], "Also forget where each item was left off?");
+    EXPECT_TRUE(SavedState()->Recent.isEmpty());
+    EXPECT_EQ(SavedState()->Resume.size(), 1);
+    leaveChaptersAt12();
+    prompts.YesNoAnswers = {true};
+    Find<QAction>("MenuRecentClear")->trigger();
+    EXPECT_TRUE(SavedState()->Recent.isEmpty());
+    EXPECT_TRUE(SavedState()->Resume.isEmpty());
+    // Nothing to forget: no question.
+    Find<QAction>("MenuRecentClear")->trigger();
+    EXPECT_EQ(prompts.Questions.size(), 2);
     Finish();
 }
 
