@@ -24,6 +24,7 @@
 class QAction;
 class QActionGroup;
 class TChapterMarks;
+class TFileAvailability;
 class TSliderAccess;
 namespace platform {
 class TDesktopSession;
@@ -381,6 +382,9 @@ private:
     // Close: the position of the item on screen, then the file.
     void ResumeClose();
     void RebuildRecentMenu();
+    void LookAtRecentFiles();
+    void ShowRecentAvailability();
+    TFileAvailability *FRecentAvailability = nullptr; // owned by the window
     void MenuRecentClearClick();
     // Drops every resume point, also in the file.
     void ForgetResumePoints();
@@ -421,6 +425,7 @@ private:
     void SeekBarLeave();
     // The old item's pictures are no longer wanted; the hidden instance goes.
     void SeekPreviewItemChanged();
+    void SeekPreviewFileLoaded();
 
     struct TSeekPreviewParts; // the hidden instance and the bar's hover hook; defined in mainwindow_preview.cpp
     // Goes with the window's fields, before its widgets are hidden and deleted.

@@ -143,5 +143,6 @@ void TForm1::mpvFileLoaded()
     ShowTrackMenus();
     ResumeFileLoaded();
     ChaptersFileLoaded();
+    SeekPreviewFileLoaded();
     AccessibilityFileLoaded();
 }

@@ -201,8 +201,9 @@ void TForm1::SGMouseUp(Qt::MouseButton button, int, int y)
 
 bool TForm1::IsPlayingItem(const QString &item)
 {
-    // Loaded or on its way, and not yet ended.
-    return item == FCurrentFile && (FOpening || !mpv->GetPropertyString("path").isEmpty());
+    // On its way, or loaded and not yet at its end (libmpv holds an ended item open).
+    return item == FCurrentFile &&
+           (FOpening || (!mpv->GetPropertyString("path").isEmpty() && !mpv->GetFlagProperty("eof-reached")));
 }
 
 void TForm1::SGResize()

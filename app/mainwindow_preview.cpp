@@ -17,6 +17,9 @@
 
 struct TForm1::TSeekPreviewParts {
     TSeekPreviewer Previewer;
+    // The loaded item's file, looked at once when it loads (libmpv has just read it, so
+    // that look does not wait on a sleeping mount); empty for an address or a folder.
+    QString File;
     // Declared last so it goes first: a hook on the bar's panels must not outlive the
     // window's fields, since panels hide (and send events) while the window is deleted.
     std::unique_ptr<TEventHook> Hook;
@@ -65,14 +68,13 @@ void TForm1::SeekBarHover(int x)
                                          static_cast<qint32>(std::min<qint64>(FDuration, INT32_MAX)));
     const QPoint anchor = ui->Panel1->mapToGlobal(QPoint(std::clamp(x, 0, ui->Panel1->width() - 1), 0));
     SeekPreview->ShowTime(TimeText(ms), anchor, anchor.y() + ui->Panel1->height());
-    // Addresses and anything that is not a file here (a stream, a vanished file) show
-    // the time only.
-    if (FIsAddress || !QFileInfo(FCurrentFile).isFile()) {
+    // Addresses and anything that is not a file here show the time only.
+    if (FSeekPreview->File.isEmpty()) {
         FSeekPreview->Previewer.Leave();
         SeekPreview->SetPicture({});
         return;
     }
-    FSeekPreview->Previewer.Request(FCurrentFile, ms);
+    FSeekPreview->Previewer.Request(FSeekPreview->File, ms);
 }
 
 void TForm1::SeekBarLeave()
@@ -82,8 +84,14 @@ void TForm1::SeekBarLeave()
     SeekPreview->SetPicture({});
 }
 
+void TForm1::SeekPreviewFileLoaded()
+{
+    FSeekPreview->File = !FIsAddress && QFileInfo(FCurrentFile).isFile() ? FCurrentFile : QString();
+}
+
 void TForm1::SeekPreviewItemChanged()
 {
+    FSeekPreview->File.clear();
     SeekBarLeave();
     FSeekPreview->Previewer.ItemChanged();
 }

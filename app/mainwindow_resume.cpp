@@ -9,6 +9,8 @@
 #include <QStatusBar>
 
 #include "app/accessibility.h"
+#include "app/fileavailability.h"
+#include "playlist/itemaddress.h"
 #include "app/resume.h"
 #include "app/timetext.h"
 #include "platform/prompts.h"
@@ -44,9 +46,13 @@ void TForm1::BindResume()
         if (!on)
             ForgetResumePoints();
     });
-    // Entries whose file went away are shown disabled: look again whenever the menus open.
-    connect(ui->MenuItem1, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
-    connect(ui->MenuRecent, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
+    // Entries whose file went away are shown disabled. The files are looked at again
+    // whenever the menus open, in the background: the menu opens at once and its entries
+    // follow the answers.
+    FRecentAvailability = new TFileAvailability(RecentItemAvailable, this);
+    connect(FRecentAvailability, &TFileAvailability::Changed, this, [this] { ShowRecentAvailability(); });
+    connect(ui->MenuItem1, &QMenu::aboutToShow, this, [this] { LookAtRecentFiles(); });
+    connect(ui->MenuRecent, &QMenu::aboutToShow, this, [this] { LookAtRecentFiles(); });
     RebuildRecentMenu();
 }
 
@@ -206,12 +212,30 @@ void TForm1::RebuildRecentMenu()
         auto *action = new QAction(RecentCaption(item), menu);
         action->setData(item);
         action->setToolTip(item);
-        action->setEnabled(RecentItemAvailable(item));
+        action->setEnabled(FRecentAvailability->Available(item).value_or(true));
         connect(action, &QAction::triggered, this, [this, item] { PlayItem(item); });
         menu->insertAction(ui->SeparatorRecent, action);
     }
     ui->SeparatorRecent->setVisible(!FPlayerState.Recent.isEmpty());
     ui->MenuRecentClear->setEnabled(!FPlayerState.Recent.isEmpty());
+    LookAtRecentFiles();
+}
+
+void TForm1::LookAtRecentFiles()
+{
+    QStringList files;
+    for (const QString &item : FPlayerState.Recent)
+        if (!IsAddress(item))
+            files << item;
+    if (!files.isEmpty())
+        FRecentAvailability->Refresh(files);
+}
+
+void TForm1::ShowRecentAvailability()
+{
+    for (QAction *action : ui->MenuRecent->actions())
+        if (action->objectName().isEmpty())
+            action->setEnabled(FRecentAvailability->Available(action->data().toString()).value_or(true));
 }
 
 void TForm1::MenuRecentClearClick()

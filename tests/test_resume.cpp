@@ -6,7 +6,12 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "app/chapters.h"
+#include "app/fileavailability.h"
 #include "app/resume.h"
 #include "app/statefile.h"
 #include "testsupport.h"
@@ -353,4 +358,58 @@ TEST(StateFile, AddressesAreKeptWithoutTheirSecrets)
     EXPECT_EQ(old->Recent, QStringList({"rtsp://cam/1"}));
     ASSERT_EQ(old->Resume.size(), 1);
     EXPECT_EQ(old->Resume[0].Item, "https://x.example/v");
+}
+
+namespace {
+// A check that waits until the test lets it go, as a look at a sleeping mount does.
+struct THeldCheck {
+    std::mutex Lock;
+    std::condition_variable Released;
+    bool Open = false;
+    std::atomic<int> Looked{0};
+
+    void Release()
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        Open = true;
+        Released.notify_all();
+    }
+    bool operator()(const QString &item)
+    {
+        std::unique_lock<std::mutex> guard(Lock);
+        Released.wait(guard, [this] { return Open; });
+        ++Looked;
+        return item.endsWith(QLatin1String("here"));
+    }
+};
+} // namespace
+
+// A look that hangs holds up neither the caller nor the program: answers come in later,
+// requests made meanwhile merge into one, and the owner may go while a look still runs.
+TEST(RecentFiles, LookingAtFilesNeverWaitsOnTheCaller)
+{
+    const auto held = std::make_shared<THeldCheck>();
+    auto availability = std::make_unique<TFileAvailability>([held](const QString &item) { return (*held)(item); });
+    int changes = 0;
+    QObject::connect(availability.get(), &TFileAvailability::Changed, [&changes] { ++changes; });
+    availability->Refresh({"/m/here", "/m/gone"});
+    availability->Refresh({"/m/x"});
+    availability->Refresh({"/m/y-here"}); // only the newest waiting request is looked at
+    EXPECT_FALSE(availability->Available("/m/here"));
+    held->Release();
+    ASSERT_TRUE(WaitFor([&] { return changes == 2; }, 10000));
+    EXPECT_EQ(availability->Available("/m/here"), true);
+    EXPECT_EQ(availability->Available("/m/gone"), false);
+    EXPECT_EQ(availability->Available("/m/y-here"), true);
+    EXPECT_FALSE(availability->Available("/m/x"));
+    EXPECT_EQ(held->Looked, 3);
+
+    // Gone while a look hangs: its answer, when it comes, goes nowhere.
+    const auto stuck = std::make_shared<THeldCheck>();
+    availability = std::make_unique<TFileAvailability>([stuck](const QString &item) { return (*stuck)(item); });
+    availability->Refresh({"/m/here"});
+    availability.reset();
+    stuck->Release();
+    WaitFor([&stuck] { return stuck->Looked == 1; }, 10000);
+    WaitFor([] { return false; }, 200); // the posted answer, had it been posted
 }

@@ -180,6 +180,14 @@ TEST_F(ResumeReal, ThePlayingItemChosenAgainStartsOverAndAClickOnItsRowLeavesIt)
     for (const TResumeEntry &e : Form().PlayerState().Resume)
         EXPECT_FALSE(e.Item == chapters && e.PositionMs >= 14000) << e.PositionMs;
 
+    // Played to its end, it is no longer playing: a click on its row plays it again.
+    Mpv().SeekMs(29500, true);
+    ASSERT_TRUE(WaitFor([this] { return !Form().State().FPlaying; }, 10000));
+    click();
+    EXPECT_TRUE(Form().State().FOpening);
+    ASSERT_TRUE(WaitFor([this] { return !Form().State().FOpening; }, 15000));
+    EXPECT_LT(Mpv().GetPositionMs(), 3000);
+
     // Once the close has kept the point, an item opened late changes nothing.
     Mpv().SeekMs(20000, true);
     ASSERT_TRUE(WaitPosition(20000, 21000));
@@ -326,6 +334,7 @@ TEST_F(ResumeReal, RecentItemsSurviveARestartAndOpenLikeFileOpen)
     Find<QMenu>("MenuItem1")->aboutToShow(); // the File menu opens: entries are looked at afresh
     QList<QAction *> entries = Entries("MenuRecent");
     ASSERT_EQ(entries.size(), 3);
+    ASSERT_TRUE(WaitFor([&entries] { return !entries[2]->isEnabled(); }, 10000));
     EXPECT_EQ(entries[0]->data().toString(), chapters);
     EXPECT_EQ(entries[1]->data().toString(), clip);
     EXPECT_EQ(entries[2]->data().toString(), gone);

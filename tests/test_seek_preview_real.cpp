@@ -251,6 +251,8 @@ TEST_F(SeekPreviewWindow, AVanishedFileShowsTheTimeOnly)
     const qint32 ms = Hover(25000);
     EXPECT_TRUE(Popup()->isVisible());
     EXPECT_EQ(Popup()->Time(), TimeText(ms));
+    // The file is looked at once, when it loads: the pointer's moves look at nothing, and
+    // the hidden instance finds it gone on its own thread.
+    EXPECT_TRUE(WaitFor([this] { return !Previewer().Busy(); }, 20000));
     EXPECT_TRUE(Popup()->Picture().isNull());
-    EXPECT_FALSE(Previewer().Busy());
 }
