@@ -19,7 +19,7 @@ QString VolumeValueText(int percent);
 // A playlist row as it is read: the file's name (a web address whole) and, once the
 // item has been loaded, its length: "clip.mkv, 2 minutes".
 QString PlaylistRowText(const QString &item, std::optional<qint64> lengthMs);
-// BtnLoop's name follows the loop mode: "Loop mode: Loop playlist".
+// loopButton's name follows the loop mode: "Loop mode: Loop playlist".
 QString LoopButtonName(int loopMode);
 
 // What a key does to a focused slider (seek bar or volume).

@@ -13,19 +13,19 @@ std::unique_ptr<T> Make(const std::function<void(QWidget *)> &onCreated)
 
 } // namespace
 
-TAppForms CreateAppForms(const TForm1Context &context, const std::function<void(QWidget *)> &onCreated)
+TAppForms CreateAppForms(const TMainWindowContext &context, const std::function<void(QWidget *)> &onCreated)
 {
     TAppForms forms;
-    forms.Form1 = std::make_unique<TForm1>(context);
+    forms.MainWindow = std::make_unique<TMainWindow>(context);
     if (onCreated)
-        onCreated(forms.Form1.get());
+        onCreated(forms.MainWindow.get());
     forms.ConfigDlg = Make<TConfigDlg>(onCreated);
     forms.InfoDlg = Make<TInfoDlg>(onCreated);
     forms.WebDlg = Make<TWebDlg>(onCreated);
     forms.AboutDlg = Make<TAboutDlg>(onCreated);
     forms.TubeDlg = Make<TTubeDlg>(onCreated);
     forms.MovieDlg = Make<TMovieDlg>(onCreated);
-    forms.Form1->SetDialogs({forms.ConfigDlg.get(), forms.InfoDlg.get(), forms.WebDlg.get(), forms.AboutDlg.get(),
+    forms.MainWindow->SetDialogs({forms.ConfigDlg.get(), forms.InfoDlg.get(), forms.WebDlg.get(), forms.AboutDlg.get(),
                              forms.TubeDlg.get(), forms.MovieDlg.get()});
     return forms;
 }

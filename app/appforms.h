@@ -16,7 +16,7 @@
 // Members are declared in creation order, so they are destroyed in reverse: the
 // dialogs go before the main window.
 struct TAppForms {
-    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TMainWindow> MainWindow;
     std::unique_ptr<TConfigDlg> ConfigDlg;
     std::unique_ptr<TInfoDlg> InfoDlg;
     std::unique_ptr<TWebDlg> WebDlg;
@@ -28,4 +28,4 @@ struct TAppForms {
 // Creates the main window first (its creation touches no dialog), then the dialogs
 // in order, and hands them to the main window. onCreated, when given, sees each form
 // as soon as it exists.
-TAppForms CreateAppForms(const TForm1Context &context, const std::function<void(QWidget *)> &onCreated = {});
+TAppForms CreateAppForms(const TMainWindowContext &context, const std::function<void(QWidget *)> &onCreated = {});

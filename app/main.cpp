@@ -58,22 +58,22 @@ int main(int argc, char **argv)
                                                         QDateTime::currentDateTimeUtc());
     // Items from the command line or the desktop's file:// URLs, in the one form the
     // program keeps: absolute, decoded.
-    TForm1Context context{prompts, QString(), ItemsFromInput(commandLine.Items, QDir::currentPath()), playerOptions};
+    TMainWindowContext context{prompts, QString(), ItemsFromInput(commandLine.Items, QDir::currentPath()), playerOptions};
     context.OutputLearner = TOutputLearner(outputMemoryFile, outputEnvironment, outputMemory);
     context.RendererMode = output == platform::TVideoOutput::OpenGL ? rmOpenGL : rmEmbedding;
     TAppForms forms = CreateAppForms(context);
     const platform::ConfigLocation config = platform::ConfigFiles();
-    forms.Form1->SetConfigFile(config.WriteFile, config.ReadFile);
-    QApplication::setWindowIcon(forms.Form1->windowIcon());
+    forms.MainWindow->SetConfigFile(config.WriteFile, config.ReadFile);
+    QApplication::setWindowIcon(forms.MainWindow->windowIcon());
     // Closing the main window ends the program, even with a dialog still open.
-    QObject::connect(forms.Form1.get(), &TForm1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(forms.MainWindow.get(), &TMainWindow::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Losing the display ends the program here, once, with the state saved. Made after
     // the QApplication (Qt sets its own Xlib handler then), before libmpv's output opens.
-    const platform::TDisplayLossGuard displayLoss([&forms] { return forms.Form1->SaveAtDisplayLoss(); });
+    const platform::TDisplayLossGuard displayLoss([&forms] { return forms.MainWindow->SaveAtDisplayLoss(); });
     // A logout's SIGTERM (and Ctrl+C, a closed terminal) closes the window as the user
     // would, so the resume point and settings are saved and the status is 0.
-    const platform::TStopSignals stopSignals([&forms] { forms.Form1->close(); });
-    forms.Form1->EnableDesktopIntegration();
-    forms.Form1->show();
+    const platform::TStopSignals stopSignals([&forms] { forms.MainWindow->close(); });
+    forms.MainWindow->EnableDesktopIntegration();
+    forms.MainWindow->show();
     return app.exec();
 }

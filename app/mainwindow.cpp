@@ -49,14 +49,14 @@ void FillPanel(QWidget *panel, const QColor &color)
 
 } // namespace
 
-TForm1::TForm1(const TForm1Context &context, QWidget *parent)
+TMainWindow::TMainWindow(const TMainWindowContext &context, QWidget *parent)
     : QMainWindow(parent)
     , FRendererMode(context.RendererMode)
     , FOutputLearner(context.OutputLearner)
     , FPrompts(context.Prompts)
     , FArguments(context.Arguments)
     , FLogicalDpi(context.LogicalDpi)
-    , ui(std::make_unique<Ui::TForm1>())
+    , ui(std::make_unique<Ui::TMainWindow>())
 {
     InitAppResources();
     ui->setupUi(this);
@@ -90,16 +90,16 @@ TForm1::TForm1(const TForm1Context &context, QWidget *parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TMainWindow::~TMainWindow() = default;
 
-void TForm1::SetDialogs(const TDialogs &dialogs)
+void TMainWindow::SetDialogs(const TDialogs &dialogs)
 {
     FDialogs = dialogs;
     BindConfigDialog();
     BindNetworkDialogs();
 }
 
-void TForm1::ShowPlain(QWidget *dialog)
+void TMainWindow::ShowPlain(QWidget *dialog)
 {
     if (!dialog)
         return;
@@ -108,57 +108,57 @@ void TForm1::ShowPlain(QWidget *dialog)
     dialog->activateWindow();
 }
 
-void TForm1::SetUpControls()
+void TMainWindow::SetUpControls()
 {
     SetFontHeight(this, 12);
     setWindowIcon(QIcon(QStringLiteral(":/corvena-player.png")));
-    resize(kDesignedClientSize.width(), kDesignedClientSize.height() + ui->MainMenu1->sizeHint().height());
+    resize(kDesignedClientSize.width(), kDesignedClientSize.height() + ui->menuBar->sizeHint().height());
     move(kDesignedPosition);
 
     // Menus: separators, the hidden one, and the three context menus.
-    for (QAction *separator : {ui->Separator1, ui->Separator2, ui->Separator3, ui->Separator4, ui->Separator5,
-                               ui->Separator6, ui->Separator7})
+    for (QAction *separator : {ui->separatorFileAddresses, ui->separatorSubtitlesTracks, ui->separatorFileExit, ui->separatorPlaylistClear, ui->separatorVideoMenuPlay,
+                               ui->separatorVideoMenuFullscreen, ui->separatorVideoScreenshot})
         separator->setSeparator(true);
-    ui->Separator2->setVisible(false);
+    ui->separatorSubtitlesTracks->setVisible(false);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    SpeedMenu = new QMenu(this);
+    SpeedMenu->setObjectName(QStringLiteral("speedMenu"));
     const std::pair<QAction *, int> speeds[] = {
-        {ui->MenuSpeed, 25},  {ui->MenuItem16, 50},  {ui->MenuItem15, 75},  {ui->MenuItem9, 100}, {ui->MenuItem13, 125},
-        {ui->MenuItem14, 150}, {ui->MenuItem10, 200}, {ui->MenuItem12, 300}, {ui->MenuItem11, 400},
+        {ui->actionSpeed025, 25},  {ui->actionSpeed050, 50},  {ui->actionSpeed075, 75},  {ui->actionSpeed100, 100}, {ui->actionSpeed125, 125},
+        {ui->actionSpeed150, 150}, {ui->actionSpeed200, 200}, {ui->actionSpeed300, 300}, {ui->actionSpeed400, 400},
     };
     for (const auto &[action, percent] : speeds) {
         action->setData(percent); // the item's tag: speed in percent
-        PopupMenu1->addAction(action);
+        SpeedMenu->addAction(action);
     }
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addActions({ui->MenuItem37, ui->MenuItem38, ui->Separator4, ui->MenuItem39});
+    PlaylistMenu = new QMenu(this);
+    PlaylistMenu->setObjectName(QStringLiteral("playlistMenu"));
+    PlaylistMenu->addActions({ui->actionPlaylistSave, ui->actionPlaylistLoad, ui->separatorPlaylistClear, ui->actionPlaylistClear});
 
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    PopupMenu3->addActions({ui->MenuItem42, ui->Separator5, ui->MenuItem43, ui->MenuItem41, ui->Separator6, ui->MenuItem40});
+    VideoMenu = new QMenu(this);
+    VideoMenu->setObjectName(QStringLiteral("videoMenu"));
+    VideoMenu->addActions({ui->actionVideoMenuScreenshot, ui->separatorVideoMenuPlay, ui->actionVideoMenuPlay, ui->actionVideoMenuPause, ui->separatorVideoMenuFullscreen, ui->actionVideoMenuFullscreen});
 
     // Video area and playlist grid share a splitter; its handle between them is Splitter1,
     // which the splitter hides and shows together with the grid.
-    ui->VideoArea->insertWidget(0, mpv.get());
-    ui->VideoArea->setStretchFactor(0, 1);
-    ui->VideoArea->setStretchFactor(1, 0);
-    ui->VideoArea->handle(1)->setObjectName(QStringLiteral("Splitter1"));
-    mpv->PopupMenu = PopupMenu3;
+    ui->videoArea->insertWidget(0, mpv.get());
+    ui->videoArea->setStretchFactor(0, 1);
+    ui->videoArea->setStretchFactor(1, 0);
+    ui->videoArea->handle(1)->setObjectName(QStringLiteral("Splitter1"));
+    mpv->PopupMenu = VideoMenu;
 
-    ui->SG->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
-    ui->SG->resize(kGridWidth, ui->SG->height());
-    ui->VideoArea->setSizes({kDesignedClientSize.width() - kGridWidth - ui->VideoArea->handleWidth(), kGridWidth});
-    ui->SG->hide();
-    connect(ui->SG, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->popup(ui->SG->viewport()->mapToGlobal(pos)); });
+    ui->playlistGrid->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
+    ui->playlistGrid->resize(kGridWidth, ui->playlistGrid->height());
+    ui->videoArea->setSizes({kDesignedClientSize.width() - kGridWidth - ui->videoArea->handleWidth(), kGridWidth});
+    ui->playlistGrid->hide();
+    connect(ui->playlistGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PlaylistMenu->popup(ui->playlistGrid->viewport()->mapToGlobal(pos)); });
 
     // Control panel. Seek bar: white track, fill in the colour of a button shadow.
-    FillPanel(ui->Panel1, Qt::white);
-    FillPanel(ui->Panel2, palette().color(QPalette::Dark));
-    for (QLabel *label : {ui->CurTime, ui->TotalTime}) {
+    FillPanel(ui->seekBar, Qt::white);
+    FillPanel(ui->seekBarFill, palette().color(QPalette::Dark));
+    for (QLabel *label : {ui->elapsedTimeLabel, ui->totalTimeLabel}) {
         SetFontHeight(label, 15);
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, Qt::black);
@@ -168,42 +168,42 @@ void TForm1::SetUpControls()
     }
 
     const std::pair<QToolButton *, TGlyph> glyphs[] = {
-        {ui->BtnPlay, {"media-playback-start", QStyle::SP_MediaPlay}},
-        {ui->BtnPaused, {"media-playback-pause", QStyle::SP_MediaPause}},
-        {ui->BtnStop, {"media-playback-stop", QStyle::SP_MediaStop}},
-        {ui->BtnMinus10, {"media-seek-backward", QStyle::SP_MediaSeekBackward}},
-        {ui->BtnPlus10, {"media-seek-forward", QStyle::SP_MediaSeekForward}},
-        {ui->BtnNext, {"media-skip-forward", QStyle::SP_MediaSkipForward}},
-        {ui->BtnPlaylist, {"view-media-playlist", QStyle::SP_FileDialogDetailedView}},
-        {ui->BtnFullscreen, {"view-fullscreen", QStyle::SP_TitleBarMaxButton}},
+        {ui->playButton, {"media-playback-start", QStyle::SP_MediaPlay}},
+        {ui->pauseButton, {"media-playback-pause", QStyle::SP_MediaPause}},
+        {ui->stopButton, {"media-playback-stop", QStyle::SP_MediaStop}},
+        {ui->rewindButton, {"media-seek-backward", QStyle::SP_MediaSeekBackward}},
+        {ui->forwardButton, {"media-seek-forward", QStyle::SP_MediaSeekForward}},
+        {ui->nextButton, {"media-skip-forward", QStyle::SP_MediaSkipForward}},
+        {ui->playlistButton, {"view-media-playlist", QStyle::SP_FileDialogDetailedView}},
+        {ui->fullscreenButton, {"view-fullscreen", QStyle::SP_TitleBarMaxButton}},
     };
     for (const auto &[button, glyph] : glyphs)
         button->setIcon(GlyphIcon(style(), glyph));
     // Drawn here: themes draw a muted speaker greyed out, as if the button were
     // disabled, and have no picture that reads as playback speed.
-    ui->BtnNoSound->setIcon(QPixmap::fromImage(SpeakerImage(true)));
-    ui->BtnSound->setIcon(QPixmap::fromImage(SpeakerImage(false)));
-    ui->BtnSpeed->setIcon(QPixmap::fromImage(SpeedImage()));
+    ui->muteButton->setIcon(QPixmap::fromImage(SpeakerImage(true)));
+    ui->unmuteButton->setIcon(QPixmap::fromImage(SpeakerImage(false)));
+    ui->speedButton->setIcon(QPixmap::fromImage(SpeedImage()));
     // The rewind glyph is designed wider than the others.
-    ui->BtnMinus10->setIconSize(QSize(32, 24));
+    ui->rewindButton->setIconSize(QSize(32, 24));
 
     for (int mode = 0; mode < LoopModeCount; ++mode)
-        ImageList1[mode] = QPixmap::fromImage(LoopImage(mode));
+        LoopImages[mode] = QPixmap::fromImage(LoopImage(mode));
 
     // Volume slider: the fill lies over the background and is clipped by its width.
-    ui->Image1->setPixmap(QPixmap::fromImage(VolumeSliderImage(false)));
-    ui->Image2->setPixmap(QPixmap::fromImage(VolumeSliderImage(true)));
-    for (QLabel *image : {ui->Image1, ui->Image2})
+    ui->volumeBar->setPixmap(QPixmap::fromImage(VolumeSliderImage(false)));
+    ui->volumeBarFill->setPixmap(QPixmap::fromImage(VolumeSliderImage(true)));
+    for (QLabel *image : {ui->volumeBar, ui->volumeBarFill})
         image->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    ui->BtnPaused->hide();
-    ui->BtnNoSound->hide();
+    ui->pauseButton->hide();
+    ui->muteButton->hide();
 
-    connect(ui->MenuItem19, &QAction::triggered, this, [this] { MenuItem19Click(); });
-    connect(ui->MenuItem20, &QAction::triggered, this, [this] { MenuItem20Click(); });
+    connect(ui->actionHelpAbout, &QAction::triggered, this, [this] { HelpAboutClick(); });
+    connect(ui->actionOptionsConfigure, &QAction::triggered, this, [this] { OptionsConfigureClick(); });
 }
 
-void TForm1::FormCreate()
+void TMainWindow::FormCreate()
 {
     if (!mpv->LoadEngine())
         FPrompts.ShowMessage(this, QFileInfo(mpv->LibraryPath()).fileName() + QStringLiteral(" is missing"),
@@ -225,13 +225,13 @@ void TForm1::FormCreate()
     FShown = false;
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void TMainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     FormShow();
 }
 
-void TForm1::FormShow()
+void TMainWindow::FormShow()
 {
     // Restoring or re-showing the window must not read settings or scale again.
     if (FShown)
@@ -248,7 +248,7 @@ void TForm1::FormShow()
         ScaleBy(dialog, FScalePercent, 100);
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void TMainWindow::closeEvent(QCloseEvent *event)
 {
     FormClose();
     // Closing destroys the window's native windows; libmpv's video output lives in
@@ -260,18 +260,18 @@ void TForm1::closeEvent(QCloseEvent *event)
         emit Closed();
 }
 
-void TForm1::FormClose()
+void TMainWindow::FormClose()
 {
     ResumeClose();
     SaveSettings();
 }
 
-void TForm1::MenuItem19Click()
+void TMainWindow::HelpAboutClick()
 {
     ShowPlain(FDialogs.AboutDlg);
 }
 
-void TForm1::MenuItem20Click()
+void TMainWindow::OptionsConfigureClick()
 {
     ShowPlain(FDialogs.ConfigDlg);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TForm1: the main window. It owns the player, the control panel, the playlist grid,
+// TMainWindow: the main window. It owns the player, the control panel, the playlist grid,
 // the menus and the window's state fields. Its members are split by topic over the
 // mainwindow_*.cpp files; each topic has its own section below.
 #include <QElapsedTimer>
@@ -45,14 +45,14 @@ class TMovieDlg;
 struct TFileDialogRequest;
 enum TMPVPlayerRenderMode : int;
 namespace Ui {
-class TForm1;
+class TMainWindow;
 }
 
-// Hint of BtnLoop, indexed by the loop mode.
+// Hint of loopButton, indexed by the loop mode.
 inline constexpr const char *LoopHints[LoopModeCount] = {"Don't loop", "Loop song/clip", "Loop playlist"};
 
 // What the main window is built from; tests point it at a fake libmpv.
-struct TForm1Context {
+struct TMainWindowContext {
     TPrompts &Prompts;
     QString LibraryPath;       // libmpv to load; empty: the platform's default name
     QStringList Arguments;     // command-line arguments without the program name
@@ -73,7 +73,7 @@ struct TDialogs {
 };
 
 // The main window's state fields with their values after FormCreate.
-struct TForm1State {
+struct TMainWindowState {
     qint64 FDuration = 0;          // ms of the loaded item
     QPoint FNormalPos{0, 0};       // window position before fullscreen
     QPoint FNormalSize{0, 0};      // window size before fullscreen (width, height)
@@ -87,20 +87,20 @@ struct TForm1State {
     quint8 FLoopMode = 0;          // 0 no loop, 1 the item, 2 the playlist
     bool FPlaying = false;
     QString FLastScreenshot;       // full path of the last screenshot written
-    bool FFitSize = false;         // "Resize window": always MenuItem45's check mark
+    bool FFitSize = false;         // "Resize window": always actionVideoResizeWindow's check mark
     bool FIsAddress = false;       // the current item is an address, not a local file
-    TPlaylistModel *FPlaylist = nullptr; // playlist items in grid order; SG's model, owned by the window
+    TPlaylistModel *FPlaylist = nullptr; // playlist items in grid order; playlistGrid's model, owned by the window
     bool FShown = false;           // the first FormShow's work is done
     qint32 FScalePercent = 100;    // dialog scale applied at first show
     QPoint FSavedCursorPos{-1, -1};// pointer position before it was parked
     bool FCursorParked = false;
 };
 
-class TForm1 : public QMainWindow, protected TForm1State {
+class TMainWindow : public QMainWindow, protected TMainWindowState {
     Q_OBJECT
 public:
-    explicit TForm1(const TForm1Context &context, QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit TMainWindow(const TMainWindowContext &context, QWidget *parent = nullptr);
+    ~TMainWindow() override;
 
     // Called once, after all dialogs exist and before the window is first shown.
     void SetDialogs(const TDialogs &dialogs);
@@ -119,8 +119,8 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
-    void MenuItem19Click();
-    void MenuItem20Click();
+    void HelpAboutClick();
+    void OptionsConfigureClick();
 
     // ---- Opening media (mainwindow_open.cpp)
 public:
@@ -128,8 +128,8 @@ public:
 
 private:
     void BindOpening();
-    void MenuItem2Click();
-    void MenuItem4Click();
+    void FileOpenClick();
+    void FileExitClick();
     void mpvFileLoaded();
     // The row, the caption and FCurrentFile follow the playlist item libmpv plays
     // (a folder given to it plays its first file).
@@ -153,34 +153,34 @@ public:
 
 private:
     void BindTransport();
-    void BtnPlayClick();
-    void BtnStopClick();
-    void BtnMinus10Click();
-    void BtnPlus10Click();
-    void BtnSpeedClick();
-    void MenuSpeedClick(QAction *sender);
-    void BtnSoundClick();
-    void Image1MouseDown(int x);
-    void Image1MouseMove(int x);
-    void Image1MouseUp();
+    void PlayButtonClick();
+    void StopButtonClick();
+    void RewindButtonClick();
+    void ForwardButtonClick();
+    void SpeedButtonClick();
+    void Speed025Click(QAction *sender);
+    void UnmuteButtonClick();
+    void VolumeBarMouseDown(int x);
+    void VolumeBarMouseMove(int x);
+    void VolumeBarMouseUp();
     void SetVolumeFromSlider(int x);
-    // BtnSound while the volume is above 0, BtnNoSound at 0.
+    // unmuteButton while the volume is above 0, muteButton at 0.
     void ShowSoundButtons();
-    void Panel1MouseDown(int x);
+    void SeekBarMouseDown(int x);
     void mpvPlay();
     void mpvPause();
     void mpvStop();
     void mpvTimeChanged(qint32 position);
     void mpvClick();
-    void MenuItem43Click();
-    void MenuItem41Click();
-    void MenuItem42Click();
+    void VideoMenuPlayClick();
+    void VideoMenuPauseClick();
+    void VideoMenuScreenshotClick();
     quint32 IdleMilliseconds();
     // A click on the video waits for the double-click interval before it acts.
     void VideoClicked();
     void VideoDoubleClicked();
-    void Panel1MouseMove(int x);
-    void Panel1MouseUp(int x);
+    void SeekBarMouseMove(int x);
+    void SeekBarMouseUp(int x);
     // Position label and seek-bar fill for a position.
     void ShowPosition(qint32 position);
     // Volume keys: the volume changed by delta percent, as the slider would set it.
@@ -208,10 +208,10 @@ public:
 
 private:
     void BindWindow();
-    void BtnFullscreenClick();
+    void FullscreenButtonClick();
     void mpvDblClick();
-    void MenuItem40Click();
-    void MenuItem45Click();
+    void VideoMenuFullscreenClick();
+    void VideoResizeWindowClick();
     void mpvMouseMove(int y);
     void FormResize();
     void FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers);
@@ -249,7 +249,7 @@ private:
 public:
     // Adds item (a folder: its entries) unless present and selects its row.
     void AddToPlaylist(const QString &item, bool showGrid);
-    // BtnLoop's image and hint for FLoopMode.
+    // loopButton's image and hint for FLoopMode.
     void ShowLoopMode();
 
 private:
@@ -261,16 +261,16 @@ private:
     void AddItemsToGrid(const QStringList &items);
     void SelectPlaylistRow(int index);
     void FormDropFiles(const QStringList &names, const QPoint &globalPos);
-    void SGMouseDown(Qt::MouseButton button, int x, int y);
-    void SGMouseMove(int x, int y);
-    void SGMouseUp(Qt::MouseButton button, int x, int y);
-    void SGResize();
-    void BtnNextClick();
-    void BtnLoopClick();
-    void BtnPlaylistClick();
-    void MenuItem37Click(); // Save Playlist
-    void MenuItem38Click(); // Load Playlist
-    void MenuItem39Click(); // Clear Playlist
+    void PlaylistGridMouseDown(Qt::MouseButton button, int x, int y);
+    void PlaylistGridMouseMove(int x, int y);
+    void PlaylistGridMouseUp(Qt::MouseButton button, int x, int y);
+    void PlaylistGridResize();
+    void NextButtonClick();
+    void LoopButtonClick();
+    void PlaylistButtonClick();
+    void PlaylistSaveClick(); // Save Playlist
+    void PlaylistLoadClick(); // Load Playlist
+    void PlaylistClearClick(); // Clear Playlist
     void mpvEndFile(qint32 reason);
     struct TGridPress {
         int Row;
@@ -290,7 +290,7 @@ private:
     void AddTrackItem(QMenu *menu, int trackIndex);
     void BindTracks();
     void TrackItemClick(QAction *sender);
-    void MenuItem7Click();
+    void SubtitlesLoadFileClick();
     void MenuSubtitleNoneClick();
     void ConnectTrackItem(QAction *item);
     // Builds or updates both track menus from the player's track list, check marks
@@ -303,19 +303,19 @@ private:
     // ---- Media tools (mainwindow_tools.cpp)
 private:
     void BindTools();
-    void MenuItem22Click(); // Movie thumbnails
-    void MenuItem46Click(); // Movie Info
-    void MenuItem47Click(); // Screenshot
-    void MenuItem48Click(); // Locate screenshot
-    void MenuItem23Click(); // Video Info
-    void MenuItem3Click();  // Save as
+    void VideoThumbnailsClick(); // Movie thumbnails
+    void InfoMovieClick(); // Movie Info
+    void VideoScreenshotClick(); // Screenshot
+    void VideoLocateScreenshotClick(); // Locate screenshot
+    void InfoVideoClick(); // Video Info
+    void FileSaveAsClick();  // Save as
     // A filter item of the Video menu, owning one bit of FFilters.
     void FilterItemClick(QAction *sender, int bit);
     // A libmpv option sent now and kept for an instance created later (zoom).
     void SendLastingOption(const QString &text);
 
-    TSaveDialog SaveDialog1 = PngSaveDialog(); // screenshots and thumbnail sheets
-    TSaveDialog SaveDialog3;                   // Save as
+    TSaveDialog ScreenshotSaveDialog = PngSaveDialog(); // screenshots and thumbnail sheets
+    TSaveDialog CopySaveDialog;                   // Save as
 
     // ---- Desktop integration (mainwindow_desktop.cpp)
 public:
@@ -340,8 +340,8 @@ private:
     void BindNetwork();
     // Hooks the URL and Youtube dialogs' OK buttons to this window (once).
     void BindNetworkDialogs();
-    void MenuItem8Click();
-    void MenuItem44Click();
+    void FileOpenUrlClick();
+    void FileOpenYoutubeClick();
     // GetYtDlpLink that tells "could not start" (false, already reported) from an answer.
     bool RunYtDlpFor(const QString &pageAddress, QString &answer);
 
@@ -385,7 +385,7 @@ private:
     void LookAtRecentFiles();
     void ShowRecentAvailability();
     TFileAvailability *FRecentAvailability = nullptr; // owned by the window
-    void MenuRecentClearClick();
+    void FileRecentClearClick();
     // Drops every resume point, also in the file.
     void ForgetResumePoints();
 
@@ -464,18 +464,18 @@ private:
     TPrompts &FPrompts;
     const QStringList FArguments;
     const double FLogicalDpi;
-    std::unique_ptr<Ui::TForm1> ui;
-    QMenu *PopupMenu1 = nullptr;        // speed menu
-    QMenu *PopupMenu2 = nullptr;        // grid menu
-    QMenu *PopupMenu3 = nullptr;        // video area menu
-    std::array<QPixmap, LoopModeCount> ImageList1; // BtnLoop's images by loop mode
+    std::unique_ptr<Ui::TMainWindow> ui;
+    QMenu *SpeedMenu = nullptr;        // speed menu
+    QMenu *PlaylistMenu = nullptr;        // grid menu
+    QMenu *VideoMenu = nullptr;        // video area menu
+    std::array<QPixmap, LoopModeCount> LoopImages; // loopButton's images by loop mode
     TDialogs FDialogs;
     // Declared last so the player, whose events call into this window, goes first.
     std::unique_ptr<TMPVPlayer> mpv;
 
     // ---- Read-only access for tests and dialogs
 public:
-    const TForm1State &State() const { return *this; }
+    const TMainWindowState &State() const { return *this; }
     TMPVPlayer *Player() const { return mpv.get(); }
     const TDialogs &Dialogs() const { return FDialogs; }
 };

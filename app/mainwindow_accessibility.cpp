@@ -16,9 +16,9 @@
 #include "playlist/playlistmodel.h"
 #include "ui_mainwindow.h"
 
-void TForm1::BindAccessibility()
+void TMainWindow::BindAccessibility()
 {
-    FSeekAccess = new TSliderAccess(ui->Panel1);
+    FSeekAccess = new TSliderAccess(ui->seekBar);
     FSeekAccess->OnStep = [this](TSliderStep step) {
         switch (step) {
         case TSliderStep::Decrease:
@@ -39,7 +39,7 @@ void TForm1::BindAccessibility()
     FSeekAccess->OnSetValue = [this](double seconds) {
         mpv->SeekMs(static_cast<qint32>(qBound<qint64>(0, qRound64(seconds * 1000), qMax<qint64>(0, FDuration))), true);
     };
-    FVolumeAccess = new TSliderAccess(ui->Image1);
+    FVolumeAccess = new TSliderAccess(ui->volumeBar);
     FVolumeAccess->OnStep = [this](TSliderStep step) {
         switch (step) {
         case TSliderStep::Decrease:
@@ -72,25 +72,25 @@ void TForm1::BindAccessibility()
 
     // Panel controls are reached with Tab; a click leaves the focus where it was, so
     // the arrow keys stay the player's after using the mouse.
-    QWidget *const order[] = {mpv.get(),       ui->SG,          ui->Panel1,     ui->BtnPlay,     ui->BtnPaused,
-                              ui->BtnStop,     ui->BtnMinus10,  ui->BtnPlus10,  ui->BtnNext,     ui->BtnPlaylist,
-                              ui->BtnLoop,     ui->Image1,      ui->BtnNoSound, ui->BtnSound,    ui->BtnSpeed,
-                              ui->BtnFullscreen};
+    QWidget *const order[] = {mpv.get(),       ui->playlistGrid,          ui->seekBar,     ui->playButton,     ui->pauseButton,
+                              ui->stopButton,     ui->rewindButton,  ui->forwardButton,  ui->nextButton,     ui->playlistButton,
+                              ui->loopButton,     ui->volumeBar,      ui->muteButton, ui->unmuteButton,    ui->speedButton,
+                              ui->fullscreenButton};
     for (QWidget *control : order)
-        if (control->parentWidget() == ui->Panel3)
+        if (control->parentWidget() == ui->controlPanel)
             control->setFocusPolicy(Qt::TabFocus);
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     // Tab leaves the grid instead of walking its cells.
-    ui->SG->setTabKeyNavigation(false);
-    new TFocusRing(ui->Panel3);
+    ui->playlistGrid->setTabKeyNavigation(false);
+    new TFocusRing(ui->controlPanel);
     // The window opens with the video focused: every player key works at once.
     mpv->setFocus(Qt::OtherFocusReason);
 
     // Play/pause and mute/unmute are pairs of buttons in one place: when the focused one
     // gives way to the other, the focus goes to the other once it is shown.
-    const std::pair<QWidget *, QWidget *> pairs[] = {{ui->BtnPlay, ui->BtnPaused}, {ui->BtnPaused, ui->BtnPlay},
-                                                     {ui->BtnSound, ui->BtnNoSound}, {ui->BtnNoSound, ui->BtnSound}};
+    const std::pair<QWidget *, QWidget *> pairs[] = {{ui->playButton, ui->pauseButton}, {ui->pauseButton, ui->playButton},
+                                                     {ui->unmuteButton, ui->muteButton}, {ui->muteButton, ui->unmuteButton}};
     for (const auto &[button, partner] : pairs) {
         (new TEventHook(this, {QEvent::Hide}, [partner = QPointer<QWidget>(partner)](QObject *watched, QEvent *) {
             if (!static_cast<QWidget *>(watched)->hasFocus())
@@ -115,7 +115,7 @@ void TForm1::BindAccessibility()
                                               static_cast<QToolButton *>(watched)->click();
                                           return true;
                                       }));
-    for (QToolButton *button : ui->Panel3->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+    for (QToolButton *button : ui->controlPanel->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
         buttonKeys->Watch(button);
 
     // Enter on the grid plays the selected item, as a click on its row does.
@@ -123,24 +123,24 @@ void TForm1::BindAccessibility()
                         const int key = static_cast<QKeyEvent *>(event)->key();
                         if (key != Qt::Key_Return && key != Qt::Key_Enter)
                             return false;
-                        const int row = ui->SG->currentIndex().row();
+                        const int row = ui->playlistGrid->currentIndex().row();
                         if (row >= 0 && row < FPlaylist->Count()) {
                             const QString item = FPlaylist->Item(row);
                             PlayItem(item);
                         }
                         return true;
                     })))
-        ->Watch(ui->SG);
+        ->Watch(ui->playlistGrid);
     FPlaylist->SetRowReader(PlaylistRowText);
 
     // Status messages are announced: the bar paints its message itself, so its
     // accessible name carries it, and the name change is the announcement.
-    connect(ui->StatusBar1, &QStatusBar::messageChanged, this, [this](const QString &message) {
-        ui->StatusBar1->setAccessibleName(message.isEmpty() ? QStringLiteral("Status") : message);
+    connect(ui->statusBar, &QStatusBar::messageChanged, this, [this](const QString &message) {
+        ui->statusBar->setAccessibleName(message.isEmpty() ? QStringLiteral("Status") : message);
     });
 }
 
-void TForm1::ShowSeekValue(qint32 positionMs)
+void TMainWindow::ShowSeekValue(qint32 positionMs)
 {
     if (!FSeekAccess)
         return;
@@ -152,7 +152,7 @@ void TForm1::ShowSeekValue(qint32 positionMs)
     FSeekAccess->SetValue(value);
 }
 
-void TForm1::ShowVolumeValue()
+void TMainWindow::ShowVolumeValue()
 {
     if (!FVolumeAccess)
         return;
@@ -164,7 +164,7 @@ void TForm1::ShowVolumeValue()
     FVolumeAccess->SetValue(value);
 }
 
-void TForm1::AccessibilityFileLoaded()
+void TMainWindow::AccessibilityFileLoaded()
 {
     if (FDuration > 0)
         FPlaylist->SetLength(FCurrentFile, FDuration);

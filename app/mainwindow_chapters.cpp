@@ -10,31 +10,31 @@
 #include "player/mpvplayer.h"
 #include "ui_mainwindow.h"
 
-void TForm1::BindChapters()
+void TMainWindow::BindChapters()
 {
     FChapterGroup = new QActionGroup(this);
     // One chapter checked at a time, none before the first chapter.
     FChapterGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    ChapterMarks = new TChapterMarks(ui->Panel1);
+    ChapterMarks = new TChapterMarks(ui->seekBar);
     ShowChapters();
 }
 
-void TForm1::ClearChapters()
+void TMainWindow::ClearChapters()
 {
     FChapters.clear();
     ShowChapters();
 }
 
-void TForm1::ChaptersFileLoaded()
+void TMainWindow::ChaptersFileLoaded()
 {
     FChapters = ReadChapterList(*mpv);
     ShowChapters();
     ChaptersTimeChanged(mpv->GetPositionMs());
 }
 
-void TForm1::ShowChapters()
+void TMainWindow::ShowChapters()
 {
-    QMenu *menu = ui->MenuChapters;
+    QMenu *menu = ui->menuVideoChapters;
     for (QAction *action : menu->actions()) {
         menu->removeAction(action);
         // Possibly the item being chosen right now: it goes once its signal is done.
@@ -52,20 +52,20 @@ void TForm1::ShowChapters()
     ChapterMarks->SetChapters(FChapters, FDuration);
 }
 
-void TForm1::ChaptersTimeChanged(qint32 positionMs)
+void TMainWindow::ChaptersTimeChanged(qint32 positionMs)
 {
     const int current = ChapterAt(FChapters, positionMs);
     if (current == FCurrentChapter)
         return;
     FCurrentChapter = current;
-    const QList<QAction *> items = ui->MenuChapters->actions();
+    const QList<QAction *> items = ui->menuVideoChapters->actions();
     if (current >= 0 && current < items.size())
         items[current]->setChecked(true);
     else if (QAction *checked = FChapterGroup->checkedAction())
         checked->setChecked(false);
 }
 
-void TForm1::GoToChapter(int index)
+void TMainWindow::GoToChapter(int index)
 {
     if (index < 0 || index >= FChapters.size())
         return;
@@ -75,12 +75,12 @@ void TForm1::GoToChapter(int index)
     ChaptersTimeChanged(FChapters[index].StartMs);
 }
 
-void TForm1::NextChapterKey()
+void TMainWindow::NextChapterKey()
 {
     GoToChapter(NextChapter(FChapters, mpv->GetPositionMs()));
 }
 
-void TForm1::PreviousChapterKey()
+void TMainWindow::PreviousChapterKey()
 {
     GoToChapter(PreviousChapter(FChapters, mpv->GetPositionMs()));
 }

@@ -19,22 +19,22 @@ namespace {
 constexpr int kSampleMs = 500;
 } // namespace
 
-void TForm1::EnableDesktopIntegration()
+void TMainWindow::EnableDesktopIntegration()
 {
     if (FDesktop)
         return;
     platform::TMediaCommands c;
     c.Play = [this] {
         if (mpv->IsPaused())
-            MenuItem43Click();
+            VideoMenuPlayClick();
     };
     c.Pause = [this] {
         if (mpv->IsInitialized() && !mpv->IsPaused())
             mpv->TogglePause();
     };
-    c.PlayPause = [this] { BtnPlayClick(); };
-    c.Stop = [this] { BtnStopClick(); };
-    c.Next = [this] { BtnNextClick(); };
+    c.PlayPause = [this] { PlayButtonClick(); };
+    c.Stop = [this] { StopButtonClick(); };
+    c.Next = [this] { NextButtonClick(); };
     c.Raise = [this] {
         if (isMinimized())
             showNormal();
@@ -68,7 +68,7 @@ void TForm1::EnableDesktopIntegration()
     SampleDesktopState();
 }
 
-void TForm1::SampleDesktopState()
+void TMainWindow::SampleDesktopState()
 {
     using Status = platform::TMediaState::Status;
     platform::TMediaState s;

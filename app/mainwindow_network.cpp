@@ -15,15 +15,15 @@
 #include "playlist/itemaddress.h"
 #include "ui_mainwindow.h"
 
-void TForm1::BindNetwork()
+void TMainWindow::BindNetwork()
 {
     FYtDlpFolder = platform::ProgramFolder();
-    connect(ui->MenuItem8, &QAction::triggered, this, [this] { MenuItem8Click(); });
-    connect(ui->MenuItem44, &QAction::triggered, this, [this] { MenuItem44Click(); });
+    connect(ui->actionFileOpenUrl, &QAction::triggered, this, [this] { FileOpenUrlClick(); });
+    connect(ui->actionFileOpenYoutube, &QAction::triggered, this, [this] { FileOpenYoutubeClick(); });
 }
 
 // Runs once, when SetDialogs hands the dialogs over (before the first showing).
-void TForm1::BindNetworkDialogs()
+void TMainWindow::BindNetworkDialogs()
 {
     if (TWebDlg *web = FDialogs.WebDlg)
         web->PlayItem = [this](const QString &item) { PlayItem(ItemFromInput(item, QDir::currentPath())); };
@@ -34,31 +34,31 @@ void TForm1::BindNetworkDialogs()
     }
 }
 
-void TForm1::MenuItem8Click()
+void TMainWindow::FileOpenUrlClick()
 {
     ShowPlain(FDialogs.WebDlg);
 }
 
-void TForm1::MenuItem44Click()
+void TMainWindow::FileOpenYoutubeClick()
 {
     ShowPlain(FDialogs.TubeDlg);
 }
 
-void TForm1::SetYtDlpPlace(const QString &folder, const QStringList &searchPaths, int timeoutMs)
+void TMainWindow::SetYtDlpPlace(const QString &folder, const QStringList &searchPaths, int timeoutMs)
 {
     FYtDlpFolder = folder;
     FYtDlpSearchPaths = searchPaths;
     FYtDlpTimeoutMs = timeoutMs;
 }
 
-QString TForm1::GetYtDlpLink(const QString &pageAddress)
+QString TMainWindow::GetYtDlpLink(const QString &pageAddress)
 {
     QString answer;
     RunYtDlpFor(pageAddress, answer);
     return answer;
 }
 
-bool TForm1::RunYtDlpFor(const QString &pageAddress, QString &answer)
+bool TMainWindow::RunYtDlpFor(const QString &pageAddress, QString &answer)
 {
     TYtDlpResult result;
     {

@@ -16,14 +16,14 @@
 #include "playlist/tracks.h"
 #include "ui_mainwindow.h"
 
-void TForm1::BindOpening()
+void TMainWindow::BindOpening()
 {
-    connect(ui->MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
-    connect(ui->MenuItem4, &QAction::triggered, this, [this] { MenuItem4Click(); });
+    connect(ui->actionFileOpen, &QAction::triggered, this, [this] { FileOpenClick(); });
+    connect(ui->actionFileExit, &QAction::triggered, this, [this] { FileExitClick(); });
     mpv->OnFileLoaded = [this](QObject *) { mpvFileLoaded(); };
 }
 
-void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
+void TMainWindow::PlayItem(const QString &item, const QString &resolvedLink)
 {
     // A page that cannot be resolved opens nothing, so it changes none of these.
     const bool wasOpening = FOpening;
@@ -58,15 +58,15 @@ void TForm1::PlayItem(const QString &item, const QString &resolvedLink)
     mpv->Resume(false);
     ApplySubtitleStyle();
     FCurrentFile = item;
-    RemoveTrackItems(ui->MenuItem5);
-    ui->Separator2->setVisible(true);
-    RemoveTrackItems(ui->MenuItem6);
+    RemoveTrackItems(ui->menuSubtitles);
+    ui->separatorSubtitlesTracks->setVisible(true);
+    RemoveTrackItems(ui->menuAudio);
     AddToPlaylist(item, false);
     FPlaylist->SetCurrentItem(item);
     setWindowTitle(ItemCaption(item, FIsAddress));
 }
 
-void TForm1::OpenLink(const QString &link, qint32 startMs)
+void TMainWindow::OpenLink(const QString &link, qint32 startMs)
 {
     // Separate video and audio streams: the audio is loaded with the item, so its
     // track is there when the file has loaded.
@@ -74,7 +74,7 @@ void TForm1::OpenLink(const QString &link, qint32 startMs)
     mpv->OpenMedia(streams.Media, startMs, streams.Audio);
 }
 
-void TForm1::FollowPlayedFile()
+void TMainWindow::FollowPlayedFile()
 {
     const QString played = mpv->GetPropertyString("path");
     if (played.isEmpty() || played == FCurrentFile)
@@ -89,20 +89,20 @@ void TForm1::FollowPlayedFile()
     setWindowTitle(ItemCaption(FCurrentFile, FIsAddress));
 }
 
-void TForm1::ShowItemFailure(const QString &message)
+void TMainWindow::ShowItemFailure(const QString &message)
 {
     FOpening = false;
     FFailureShown = message;
-    ui->StatusBar1->showMessage(message);
+    ui->statusBar->showMessage(message);
     FPlaying = false;
     UpdatePlayButtons();
     FDuration = 0;
-    ui->TotalTime->setText(TimeText(0));
-    ui->CurTime->setText(TimeText(0));
-    ui->Panel2->resize(0, ui->Panel2->height());
+    ui->totalTimeLabel->setText(TimeText(0));
+    ui->elapsedTimeLabel->setText(TimeText(0));
+    ui->seekBarFill->resize(0, ui->seekBarFill->height());
 }
 
-void TForm1::MenuItem2Click()
+void TMainWindow::FileOpenClick()
 {
     TFileDialogRequest request;
     request.Filter = MediaOpenFilter();
@@ -111,7 +111,7 @@ void TForm1::MenuItem2Click()
         PlayItem(file);
 }
 
-QString TForm1::AskOpenFileWhereTheUserIs(TFileDialogRequest request)
+QString TMainWindow::AskOpenFileWhereTheUserIs(TFileDialogRequest request)
 {
     request.Folder = OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder);
     const QString file = FPrompts.AskOpenFile(this, request);
@@ -120,23 +120,23 @@ QString TForm1::AskOpenFileWhereTheUserIs(TFileDialogRequest request)
     return file;
 }
 
-void TForm1::MenuItem4Click()
+void TMainWindow::FileExitClick()
 {
     close();
 }
 
-void TForm1::mpvFileLoaded()
+void TMainWindow::mpvFileLoaded()
 {
     FPlaying = true;
     UpdatePlayButtons();
     FOpening = false;
-    if (!FFailureShown.isEmpty() && ui->StatusBar1->currentMessage() == FFailureShown)
-        ui->StatusBar1->clearMessage();
+    if (!FFailureShown.isEmpty() && ui->statusBar->currentMessage() == FFailureShown)
+        ui->statusBar->clearMessage();
     FFailureShown.clear();
     FollowPlayedFile();
     // The duration as the window keeps it: the low 32 bits, signed.
     FDuration = static_cast<qint32>(mpv->GetDurationMs());
-    ui->TotalTime->setText(TimeText(FDuration));
+    ui->totalTimeLabel->setText(TimeText(FDuration));
     // The new item's tracks first, so the fit can tell a still image.
     mpv->RefreshTrackList();
     FitWindowToVideo();

@@ -43,20 +43,20 @@ QStringList DroppedNames(const QMimeData *mime)
 
 } // namespace
 
-void TForm1::BindPlaylist()
+void TMainWindow::BindPlaylist()
 {
     FPlaylist = new TPlaylistModel(this);
-    ui->SG->setModel(FPlaylist);
-    QHeaderView *header = ui->SG->horizontalHeader();
+    ui->playlistGrid->setModel(FPlaylist);
+    QHeaderView *header = ui->playlistGrid->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed); // column widths follow the grid only
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
-    ui->SG->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // cheap for long lists
-    ui->SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->playlistGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // cheap for long lists
+    ui->playlistGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows are moved between others, never dropped onto one.
-    ui->SG->setDragDropOverwriteMode(false);
-    ui->SG->setDropIndicatorShown(true);
-    SGResize();
+    ui->playlistGrid->setDragDropOverwriteMode(false);
+    ui->playlistGrid->setDropIndicatorShown(true);
+    PlaylistGridResize();
 
     // Files dragged in from outside are taken wherever they land; the grid's own row
     // drags carry no file names and pass on to the view.
@@ -73,7 +73,7 @@ void TForm1::BindPlaylist()
     };
     // Only events the user causes reach the window's state: the grid's focus and
     // activation events still come while the window is being torn down.
-    QWidget *viewport = ui->SG->viewport();
+    QWidget *viewport = ui->playlistGrid->viewport();
     (new TEventHook(this,
                     {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease, QEvent::Resize,
                      QEvent::DragEnter, QEvent::DragMove, QEvent::Drop},
@@ -86,18 +86,18 @@ void TForm1::BindPlaylist()
                             const auto *e = static_cast<QMouseEvent *>(event);
                             const QPoint p = e->position().toPoint();
                             if (event->type() == QEvent::MouseButtonPress)
-                                SGMouseDown(e->button(), p.x(), p.y());
+                                PlaylistGridMouseDown(e->button(), p.x(), p.y());
                             else if (event->type() == QEvent::MouseMove)
-                                SGMouseMove(p.x(), p.y());
+                                PlaylistGridMouseMove(p.x(), p.y());
                             else
-                                SGMouseUp(e->button(), p.x(), p.y());
+                                PlaylistGridMouseUp(e->button(), p.x(), p.y());
                             return false;
                         }
                         default:
                             break;
                         }
                         if (event->type() == QEvent::Resize) {
-                            SGResize();
+                            PlaylistGridResize();
                             return false;
                         }
                         return takeFileDrop(event, viewport);
@@ -108,19 +108,19 @@ void TForm1::BindPlaylist()
                     TEventHook::TFilter([this, takeFileDrop](QObject *, QEvent *event) { return takeFileDrop(event, this); })))
         ->Watch(this);
 
-    connect(ui->BtnNext, &QAbstractButton::clicked, this, [this] { BtnNextClick(); });
-    connect(ui->BtnLoop, &QAbstractButton::clicked, this, [this] { BtnLoopClick(); });
-    connect(ui->BtnPlaylist, &QAbstractButton::clicked, this, [this] { BtnPlaylistClick(); });
-    connect(ui->MenuItem37, &QAction::triggered, this, [this] { MenuItem37Click(); });
-    connect(ui->MenuItem38, &QAction::triggered, this, [this] { MenuItem38Click(); });
-    connect(ui->MenuItem39, &QAction::triggered, this, [this] { MenuItem39Click(); });
+    connect(ui->nextButton, &QAbstractButton::clicked, this, [this] { NextButtonClick(); });
+    connect(ui->loopButton, &QAbstractButton::clicked, this, [this] { LoopButtonClick(); });
+    connect(ui->playlistButton, &QAbstractButton::clicked, this, [this] { PlaylistButtonClick(); });
+    connect(ui->actionPlaylistSave, &QAction::triggered, this, [this] { PlaylistSaveClick(); });
+    connect(ui->actionPlaylistLoad, &QAction::triggered, this, [this] { PlaylistLoadClick(); });
+    connect(ui->actionPlaylistClear, &QAction::triggered, this, [this] { PlaylistClearClick(); });
     mpv->OnEndFile = [this](QObject *, qint32 reason) { mpvEndFile(reason); };
 }
 
-void TForm1::AddToPlaylist(const QString &item, bool showGrid)
+void TMainWindow::AddToPlaylist(const QString &item, bool showGrid)
 {
     if (showGrid)
-        ui->SG->show(); // the splitter handle comes with it
+        ui->playlistGrid->show(); // the splitter handle comes with it
     if (IsFolder(item)) {
         AddFolderToPlaylist(item);
         return;
@@ -128,40 +128,40 @@ void TForm1::AddToPlaylist(const QString &item, bool showGrid)
     SelectPlaylistRow(FPlaylist->Add(item));
 }
 
-void TForm1::AddFolderToPlaylist(const QString &folder)
+void TMainWindow::AddFolderToPlaylist(const QString &folder)
 {
     AddItemsToGrid(ListFolderEntries(folder));
 }
 
-void TForm1::AddTextsToPlaylist(const QStringList &texts)
+void TMainWindow::AddTextsToPlaylist(const QStringList &texts)
 {
     if (texts.isEmpty())
         return;
-    ui->SG->show();
+    ui->playlistGrid->show();
     AddItemsToGrid(ExpandPlaylistTexts(texts));
 }
 
-void TForm1::AddItemsToGrid(const QStringList &items)
+void TMainWindow::AddItemsToGrid(const QStringList &items)
 {
     if (items.isEmpty())
         return;
-    ui->SG->show();
+    ui->playlistGrid->show();
     SelectPlaylistRow(FPlaylist->Add(items));
 }
 
-void TForm1::SelectPlaylistRow(int index)
+void TMainWindow::SelectPlaylistRow(int index)
 {
     if (index < 0)
         return;
     const QModelIndex cell = FPlaylist->index(index, TPlaylistModel::ColItem);
-    ui->SG->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ui->SG->scrollTo(cell);
+    ui->playlistGrid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->playlistGrid->scrollTo(cell);
 }
 
-void TForm1::FormDropFiles(const QStringList &names, const QPoint &globalPos)
+void TMainWindow::FormDropFiles(const QStringList &names, const QPoint &globalPos)
 {
     const QWidget *target = childAt(mapFromGlobal(globalPos));
-    if (target && (target == ui->SG || ui->SG->isAncestorOf(target))) {
+    if (target && (target == ui->playlistGrid || ui->playlistGrid->isAncestorOf(target))) {
         AddTextsToPlaylist(names);
         return;
     }
@@ -171,26 +171,26 @@ void TForm1::FormDropFiles(const QStringList &names, const QPoint &globalPos)
 
 // A press starts its row's item when it is let go without having become a row drag; a
 // click thus plays at once, and moving a row does not restart it.
-void TForm1::SGMouseDown(Qt::MouseButton button, int x, int y)
+void TMainWindow::PlaylistGridMouseDown(Qt::MouseButton button, int x, int y)
 {
     FGridPress.reset();
     if (button == Qt::RightButton)
         return; // the context menu opens
-    const int row = ui->SG->rowAt(y);
+    const int row = ui->playlistGrid->rowAt(y);
     if (row >= 0 && row < FPlaylist->Count())
         FGridPress = TGridPress{row, QPoint(x, y)};
 }
 
-void TForm1::SGMouseMove(int x, int y)
+void TMainWindow::PlaylistGridMouseMove(int x, int y)
 {
     if (FGridPress && (QPoint(x, y) - FGridPress->At).manhattanLength() >= QApplication::startDragDistance())
         FGridPress.reset(); // the grid starts a row drag from here
 }
 
-void TForm1::SGMouseUp(Qt::MouseButton button, int, int y)
+void TMainWindow::PlaylistGridMouseUp(Qt::MouseButton button, int, int y)
 {
     const std::optional<TGridPress> press = std::exchange(FGridPress, std::nullopt);
-    if (button == Qt::RightButton || !press || ui->SG->rowAt(y) != press->Row || press->Row >= FPlaylist->Count())
+    if (button == Qt::RightButton || !press || ui->playlistGrid->rowAt(y) != press->Row || press->Row >= FPlaylist->Count())
         return;
     const QString item = FPlaylist->Item(press->Row);
     // A click on the row that is playing only selects it; Enter restarts it.
@@ -199,20 +199,20 @@ void TForm1::SGMouseUp(Qt::MouseButton button, int, int y)
     PlayItem(item);
 }
 
-bool TForm1::IsPlayingItem(const QString &item)
+bool TMainWindow::IsPlayingItem(const QString &item)
 {
     // On its way, or loaded and not yet at its end (libmpv holds an ended item open).
     return item == FCurrentFile &&
            (FOpening || (!mpv->GetPropertyString("path").isEmpty() && !mpv->GetFlagProperty("eof-reached")));
 }
 
-void TForm1::SGResize()
+void TMainWindow::PlaylistGridResize()
 {
-    ui->SG->setColumnWidth(TPlaylistModel::ColNumber, kNumberColumnWidth);
-    ui->SG->setColumnWidth(TPlaylistModel::ColItem, qMax(0, ui->SG->viewport()->width() - kNumberColumnWidth));
+    ui->playlistGrid->setColumnWidth(TPlaylistModel::ColNumber, kNumberColumnWidth);
+    ui->playlistGrid->setColumnWidth(TPlaylistModel::ColItem, qMax(0, ui->playlistGrid->viewport()->width() - kNumberColumnWidth));
 }
 
-void TForm1::BtnNextClick()
+void TMainWindow::NextButtonClick()
 {
     const int i = NextClipIndex(*FPlaylist, FCurrentFile);
     if (i < 0)
@@ -221,25 +221,25 @@ void TForm1::BtnNextClick()
     PlayItem(item);
 }
 
-void TForm1::BtnLoopClick()
+void TMainWindow::LoopButtonClick()
 {
     FLoopMode = quint8(NextLoopMode(FLoopMode));
     ShowLoopMode();
 }
 
-void TForm1::ShowLoopMode()
+void TMainWindow::ShowLoopMode()
 {
-    ui->BtnLoop->setIcon(QIcon(ImageList1.at(FLoopMode)));
-    ui->BtnLoop->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
-    ui->BtnLoop->setAccessibleName(LoopButtonName(FLoopMode));
+    ui->loopButton->setIcon(QIcon(LoopImages.at(FLoopMode)));
+    ui->loopButton->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
+    ui->loopButton->setAccessibleName(LoopButtonName(FLoopMode));
 }
 
-void TForm1::BtnPlaylistClick()
+void TMainWindow::PlaylistButtonClick()
 {
-    ui->SG->setVisible(!ui->SG->isVisible());
+    ui->playlistGrid->setVisible(!ui->playlistGrid->isVisible());
 }
 
-void TForm1::MenuItem37Click()
+void TMainWindow::PlaylistSaveClick()
 {
     TSaveDialog dialog{QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()};
     if (!dialog.Execute(FPrompts, this))
@@ -250,7 +250,7 @@ void TForm1::MenuItem37Click()
         FPrompts.ShowMessage(this, written.Message);
 }
 
-void TForm1::MenuItem38Click()
+void TMainWindow::PlaylistLoadClick()
 {
     const QString path = FPrompts.AskOpenFile(
         this, {QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()});
@@ -265,19 +265,19 @@ void TForm1::MenuItem38Click()
         FPrompts.ShowMessage(this, QString::fromLatin1(InvalidPlaylistMessage));
         return;
     case TPlaylistReadResult::Ok:
-        MenuItem39Click();
+        PlaylistClearClick();
         // A playlist file's relative items are beside the file, wherever the program was started.
         AddTextsToPlaylist(ItemsFromInput(read.Items, QFileInfo(path).absolutePath()));
         return;
     }
 }
 
-void TForm1::MenuItem39Click()
+void TMainWindow::PlaylistClearClick()
 {
     FPlaylist->Clear();
 }
 
-void TForm1::mpvEndFile(qint32 reason)
+void TMainWindow::mpvEndFile(qint32 reason)
 {
     QString ended = FCurrentFile;
     if (const QString failure = mpv->OpenFailure(); !failure.isEmpty()) {
@@ -303,7 +303,7 @@ void TForm1::mpvEndFile(qint32 reason)
             return;
     } else {
         if (end && EndedEarly(*end))
-            ui->StatusBar1->showMessage(EndedEarlyMessage(ended), kEndedEarlyShownMs);
+            ui->statusBar->showMessage(EndedEarlyMessage(ended), kEndedEarlyShownMs);
         FFailedInRow = 0;
     }
     if (const std::optional<QString> next = ItemAfterEnd(*FPlaylist, ended, FLoopMode)) {

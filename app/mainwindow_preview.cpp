@@ -15,7 +15,7 @@
 #include "player/seekpreview.h"
 #include "ui_mainwindow.h"
 
-struct TForm1::TSeekPreviewParts {
+struct TMainWindow::TSeekPreviewParts {
     TSeekPreviewer Previewer;
     // The loaded item's file, looked at once when it loads (libmpv has just read it, so
     // that look does not wait on a sleeping mount); empty for an address or a folder.
@@ -25,7 +25,7 @@ struct TForm1::TSeekPreviewParts {
     std::unique_ptr<TEventHook> Hook;
 };
 
-void TForm1::BindSeekPreview()
+void TMainWindow::BindSeekPreview()
 {
     FSeekPreview = std::make_shared<TSeekPreviewParts>();
     SeekPreview = new TSeekPreviewPopup(this);
@@ -36,11 +36,11 @@ void TForm1::BindSeekPreview()
     // Both panels of the bar: the fill lies over the track from its left edge, so x is
     // the same in both. Leaving the track for the fill is no leave; hiding the bar (full
     // screen) sends a leave.
-    ui->Panel1->setMouseTracking(true);
-    ui->Panel2->setMouseTracking(true);
+    ui->seekBar->setMouseTracking(true);
+    ui->seekBarFill->setMouseTracking(true);
     FSeekPreview->Hook = std::make_unique<TEventHook>(
         nullptr, std::initializer_list<QEvent::Type>{QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::Leave},
-        [this, track = ui->Panel1](QObject *watched, QEvent *event) {
+        [this, track = ui->seekBar](QObject *watched, QEvent *event) {
             if (event->type() == QEvent::MouseMove) {
                 const auto *move = static_cast<QMouseEvent *>(event);
                 // While a button is held the video itself follows the pointer.
@@ -50,24 +50,24 @@ void TForm1::BindSeekPreview()
                 SeekBarLeave();
             }
         });
-    FSeekPreview->Hook->Watch(ui->Panel1)->Watch(ui->Panel2);
+    FSeekPreview->Hook->Watch(ui->seekBar)->Watch(ui->seekBarFill);
 }
 
-const TSeekPreviewer &TForm1::SeekPreviewer() const
+const TSeekPreviewer &TMainWindow::SeekPreviewer() const
 {
     return FSeekPreview->Previewer;
 }
 
-void TForm1::SeekBarHover(int x)
+void TMainWindow::SeekBarHover(int x)
 {
     if (FDuration <= 0 || !mpv->IsInitialized()) {
         SeekBarLeave();
         return;
     }
-    const qint32 ms = std::clamp<qint32>(SeekBarPosition(x, FDuration, ui->Panel1->width()), 0,
+    const qint32 ms = std::clamp<qint32>(SeekBarPosition(x, FDuration, ui->seekBar->width()), 0,
                                          static_cast<qint32>(std::min<qint64>(FDuration, INT32_MAX)));
-    const QPoint anchor = ui->Panel1->mapToGlobal(QPoint(std::clamp(x, 0, ui->Panel1->width() - 1), 0));
-    SeekPreview->ShowTime(TimeText(ms), anchor, anchor.y() + ui->Panel1->height());
+    const QPoint anchor = ui->seekBar->mapToGlobal(QPoint(std::clamp(x, 0, ui->seekBar->width() - 1), 0));
+    SeekPreview->ShowTime(TimeText(ms), anchor, anchor.y() + ui->seekBar->height());
     // Addresses and anything that is not a file here show the time only.
     if (FSeekPreview->File.isEmpty()) {
         FSeekPreview->Previewer.Leave();
@@ -77,19 +77,19 @@ void TForm1::SeekBarHover(int x)
     FSeekPreview->Previewer.Request(FSeekPreview->File, ms);
 }
 
-void TForm1::SeekBarLeave()
+void TMainWindow::SeekBarLeave()
 {
     FSeekPreview->Previewer.Leave();
     SeekPreview->hide();
     SeekPreview->SetPicture({});
 }
 
-void TForm1::SeekPreviewFileLoaded()
+void TMainWindow::SeekPreviewFileLoaded()
 {
     FSeekPreview->File = !FIsAddress && QFileInfo(FCurrentFile).isFile() ? FCurrentFile : QString();
 }
 
-void TForm1::SeekPreviewItemChanged()
+void TMainWindow::SeekPreviewItemChanged()
 {
     FSeekPreview->File.clear();
     SeekBarLeave();

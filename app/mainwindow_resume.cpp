@@ -38,11 +38,11 @@ QString RecentCaption(const QString &item)
 
 } // namespace
 
-void TForm1::BindResume()
+void TMainWindow::BindResume()
 {
-    ui->SeparatorRecent->setSeparator(true);
-    connect(ui->MenuRecentClear, &QAction::triggered, this, [this] { MenuRecentClearClick(); });
-    connect(ui->MenuResume, &QAction::triggered, this, [this](bool on) {
+    ui->separatorFileRecentClear->setSeparator(true);
+    connect(ui->actionFileRecentClear, &QAction::triggered, this, [this] { FileRecentClearClick(); });
+    connect(ui->actionOptionsResume, &QAction::triggered, this, [this](bool on) {
         if (!on)
             ForgetResumePoints();
     });
@@ -51,12 +51,12 @@ void TForm1::BindResume()
     // follow the answers.
     FRecentAvailability = new TFileAvailability(RecentItemAvailable, this);
     connect(FRecentAvailability, &TFileAvailability::Changed, this, [this] { ShowRecentAvailability(); });
-    connect(ui->MenuItem1, &QMenu::aboutToShow, this, [this] { LookAtRecentFiles(); });
-    connect(ui->MenuRecent, &QMenu::aboutToShow, this, [this] { LookAtRecentFiles(); });
+    connect(ui->menuFile, &QMenu::aboutToShow, this, [this] { LookAtRecentFiles(); });
+    connect(ui->menuFileRecent, &QMenu::aboutToShow, this, [this] { LookAtRecentFiles(); });
     RebuildRecentMenu();
 }
 
-void TForm1::LoadState()
+void TMainWindow::LoadState()
 {
     FStateFile = StateFilePathFor(FConfigFile);
     // Until this user's own file exists, what sits beside a read-only config.ini counts.
@@ -67,28 +67,28 @@ void TForm1::LoadState()
     if (!load.Problem.isEmpty())
         FPrompts.ShowMessage(this, load.Problem);
     // Resume turned off while the points stayed (config.ini edited, an older version).
-    if (!ui->MenuResume->isChecked() && !FPlayerState.Resume.isEmpty())
+    if (!ui->actionOptionsResume->isChecked() && !FPlayerState.Resume.isEmpty())
         ForgetResumePoints();
 }
 
-void TForm1::ForgetResumePoints()
+void TMainWindow::ForgetResumePoints()
 {
     ChangeState(TStateChange::TKind::ClearResume, QString());
     WriteState();
 }
 
-void TForm1::WriteState()
+void TMainWindow::WriteState()
 {
     const QStringList recent = FPlayerState.Recent;
     const QString problem = StoreState();
     if (!problem.isEmpty())
-        ui->StatusBar1->showMessage(problem);
+        ui->statusBar->showMessage(problem);
     // What another copy saved meanwhile is now ours too.
     else if (FPlayerState.Recent != recent)
         RebuildRecentMenu();
 }
 
-QString TForm1::StoreState()
+QString TMainWindow::StoreState()
 {
     if (FStateFile.isEmpty())
         return {};
@@ -100,14 +100,14 @@ QString TForm1::StoreState()
     return {};
 }
 
-void TForm1::ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs)
+void TMainWindow::ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs)
 {
     const TStateChange change{kind, item, positionMs, QDateTime::currentMSecsSinceEpoch()};
     ApplyStateChange(FPlayerState, change);
     FStateChanges.append(change);
 }
 
-qint32 TForm1::PrepareOpen(const QString &item)
+qint32 TMainWindow::PrepareOpen(const QString &item)
 {
     // The playing item chosen again (its row with Enter, Recent, Next on a one-item list)
     // starts over: going back to where it is now would make a restart impossible.
@@ -122,16 +122,16 @@ qint32 TForm1::PrepareOpen(const QString &item)
     FRecentPending = item;
 
     // A folder plays as several files: there is no one position to go back to.
-    const bool resumable = ui->MenuResume->isChecked() && !again && !QFileInfo(item).isDir();
+    const bool resumable = ui->actionOptionsResume->isChecked() && !again && !QFileInfo(item).isDir();
     FResumeStartMs = resumable ? ResumePosition(FPlayerState.Resume, item).value_or(0) : 0;
     WriteState();
     return FResumeStartMs;
 }
 
-void TForm1::RememberResumePoint(qint32 positionMs)
+void TMainWindow::RememberResumePoint(qint32 positionMs)
 {
     FResumeClock.start();
-    if (FResumeItem.isEmpty() || !ui->MenuResume->isChecked())
+    if (FResumeItem.isEmpty() || !ui->actionOptionsResume->isChecked())
         return;
     switch (ResumeDecision(positionMs, FResumeDurationMs, FResumeStill)) {
     case TResumeDecision::Ignore:
@@ -145,7 +145,7 @@ void TForm1::RememberResumePoint(qint32 positionMs)
     }
 }
 
-void TForm1::ResumeFileLoaded()
+void TMainWindow::ResumeFileLoaded()
 {
     FResumeItem = QFileInfo(FCurrentFile).isDir() ? QString() : FCurrentFile;
     FResumeDurationMs = FDuration;
@@ -154,7 +154,7 @@ void TForm1::ResumeFileLoaded()
     FResumeSeenMs.reset();
     FResumeClock.start();
     if (FResumeStartMs > 0)
-        ui->StatusBar1->showMessage(QStringLiteral("Resumed at ") + TimeText(FResumeStartMs), kResumedMessageMs);
+        ui->statusBar->showMessage(QStringLiteral("Resumed at ") + TimeText(FResumeStartMs), kResumedMessageMs);
     FResumeStartMs = 0;
     if (!FRecentPending.isEmpty()) {
         ChangeState(TStateChange::TKind::AddRecent, FRecentPending);
@@ -164,7 +164,7 @@ void TForm1::ResumeFileLoaded()
     }
 }
 
-void TForm1::ResumeTimeChanged(qint32 positionMs)
+void TMainWindow::ResumeTimeChanged(qint32 positionMs)
 {
     if (!FResumeItem.isEmpty())
         FResumeSeenMs = positionMs;
@@ -176,7 +176,7 @@ void TForm1::ResumeTimeChanged(qint32 positionMs)
         WriteState();
 }
 
-void TForm1::ResumeClose()
+void TMainWindow::ResumeClose()
 {
     if (!FResumeItem.isEmpty())
         RememberResumePoint(mpv->GetPositionMs());
@@ -186,7 +186,7 @@ void TForm1::ResumeClose()
     WriteState();
 }
 
-QStringList TForm1::SaveAtDisplayLoss()
+QStringList TMainWindow::SaveAtDisplayLoss()
 {
     // Before the first report the item is where it was opened: its entry stands as it is.
     if (!FResumeItem.isEmpty() && FResumeSeenMs)
@@ -198,9 +198,9 @@ QStringList TForm1::SaveAtDisplayLoss()
     return problems;
 }
 
-void TForm1::RebuildRecentMenu()
+void TMainWindow::RebuildRecentMenu()
 {
-    QMenu *menu = ui->MenuRecent;
+    QMenu *menu = ui->menuFileRecent;
     // Entries are made here and carry no object name; the designed items keep theirs.
     for (QAction *action : menu->actions())
         if (action->objectName().isEmpty()) {
@@ -214,14 +214,14 @@ void TForm1::RebuildRecentMenu()
         action->setToolTip(item);
         action->setEnabled(FRecentAvailability->Available(item).value_or(true));
         connect(action, &QAction::triggered, this, [this, item] { PlayItem(item); });
-        menu->insertAction(ui->SeparatorRecent, action);
+        menu->insertAction(ui->separatorFileRecentClear, action);
     }
-    ui->SeparatorRecent->setVisible(!FPlayerState.Recent.isEmpty());
-    ui->MenuRecentClear->setEnabled(!FPlayerState.Recent.isEmpty());
+    ui->separatorFileRecentClear->setVisible(!FPlayerState.Recent.isEmpty());
+    ui->actionFileRecentClear->setEnabled(!FPlayerState.Recent.isEmpty());
     LookAtRecentFiles();
 }
 
-void TForm1::LookAtRecentFiles()
+void TMainWindow::LookAtRecentFiles()
 {
     QStringList files;
     for (const QString &item : FPlayerState.Recent)
@@ -231,14 +231,14 @@ void TForm1::LookAtRecentFiles()
         FRecentAvailability->Refresh(files);
 }
 
-void TForm1::ShowRecentAvailability()
+void TMainWindow::ShowRecentAvailability()
 {
-    for (QAction *action : ui->MenuRecent->actions())
+    for (QAction *action : ui->menuFileRecent->actions())
         if (action->objectName().isEmpty())
             action->setEnabled(FRecentAvailability->Available(action->data().toString()).value_or(true));
 }
 
-void TForm1::MenuRecentClearClick()
+void TMainWindow::FileRecentClearClick()
 {
     if (!FPlayerState.Resume.isEmpty() && FPrompts.AskYesNo(this, QString::fromUtf8(kForgetResumeQuestion)))
         ChangeState(TStateChange::TKind::ClearResume, QString());

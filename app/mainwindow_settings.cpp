@@ -18,7 +18,7 @@
 #include "ui_configdlg.h"
 
 // Runs once, when SetDialogs hands the dialogs over (before the first showing).
-void TForm1::BindConfigDialog()
+void TMainWindow::BindConfigDialog()
 {
     TConfigDlg *dlg = FDialogs.ConfigDlg;
     if (!dlg)
@@ -27,14 +27,14 @@ void TForm1::BindConfigDialog()
     dlg->OnSubtitleFontChanged = [this] { ApplySubtitleStyle(); };
 }
 
-QString TForm1::ConfigSourceFile() const
+QString TMainWindow::ConfigSourceFile() const
 {
     if (FConfigSeedFile.isEmpty() || QFileInfo::exists(FConfigFile))
         return FConfigFile;
     return FConfigSeedFile;
 }
 
-void TForm1::LoadSettings()
+void TMainWindow::LoadSettings()
 {
     TConfigDlg *dlg = FDialogs.ConfigDlg;
 
@@ -76,26 +76,26 @@ void TForm1::LoadSettings()
             dlg->ui->CheckBox2->setChecked(s.Fullscreen);
     }
     FVolume = quint8(s.Volume);
-    ui->MenuItem45->setChecked(s.FitSize);
-    FFitSize = ui->MenuItem45->isChecked();
+    ui->actionVideoResizeWindow->setChecked(s.FitSize);
+    FFitSize = ui->actionVideoResizeWindow->isChecked();
     const bool startsFullscreen = dlg && dlg->ui->CheckBox2->isChecked();
-    if (!startsFullscreen && ui->MenuItem45->isChecked())
+    if (!startsFullscreen && ui->actionVideoResizeWindow->isChecked())
         setGeometry(QRect(CentredPosition(platform::GetScreenMetrics().PrimarySize, size()), size()));
     ApplyVolume(FVolume);
     FLoopMode = quint8(s.Loop);
     ShowLoopMode();
     ApplySubtitleStyle();
-    ui->MenuResume->setChecked(s.Resume);
+    ui->actionOptionsResume->setChecked(s.Resume);
 }
 
-void TForm1::SaveSettings()
+void TMainWindow::SaveSettings()
 {
     const QString problem = StoreSettings();
     if (!problem.isEmpty())
         FPrompts.ShowMessage(this, problem);
 }
 
-QString TForm1::StoreSettings()
+QString TMainWindow::StoreSettings()
 {
     if (FConfigFile.isEmpty())
         return {};
@@ -126,10 +126,10 @@ QString TForm1::StoreSettings()
     s.Top = bounds.y();
     s.Width = bounds.width();
     s.Height = bounds.height();
-    s.FitSize = ui->MenuItem45->isChecked();
+    s.FitSize = ui->actionVideoResizeWindow->isChecked();
     s.Volume = FVolume;
     s.Loop = FLoopMode;
-    s.Resume = ui->MenuResume->isChecked();
+    s.Resume = ui->actionOptionsResume->isChecked();
 
     WriteSettings(*ini, s);
     if (!SaveIniFile(*ini, FConfigFile, &error))

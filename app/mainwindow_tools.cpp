@@ -107,14 +107,14 @@ private:
 
 } // namespace
 
-void TForm1::BindTools()
+void TMainWindow::BindTools()
 {
-    connect(ui->MenuItem47, &QAction::triggered, this, [this] { MenuItem47Click(); });
-    connect(ui->MenuItem48, &QAction::triggered, this, [this] { MenuItem48Click(); });
-    connect(ui->MenuItem23, &QAction::triggered, this, [this] { MenuItem23Click(); });
-    connect(ui->MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
-    connect(ui->MenuItem22, &QAction::triggered, this, [this] { MenuItem22Click(); });
-    connect(ui->MenuItem46, &QAction::triggered, this, [this] { MenuItem46Click(); });
+    connect(ui->actionVideoScreenshot, &QAction::triggered, this, [this] { VideoScreenshotClick(); });
+    connect(ui->actionVideoLocateScreenshot, &QAction::triggered, this, [this] { VideoLocateScreenshotClick(); });
+    connect(ui->actionInfoVideo, &QAction::triggered, this, [this] { InfoVideoClick(); });
+    connect(ui->actionFileSaveAs, &QAction::triggered, this, [this] { FileSaveAsClick(); });
+    connect(ui->actionVideoThumbnails, &QAction::triggered, this, [this] { VideoThumbnailsClick(); });
+    connect(ui->actionInfoMovie, &QAction::triggered, this, [this] { InfoMovieClick(); });
     for (const TFilterMenuItem &item : FilterMenuItems) {
         QAction *action = findChild<QAction *>(QString::fromLatin1(item.Component));
         action->setCheckable(true); // the check mark mirrors the filter's bit
@@ -128,7 +128,7 @@ void TForm1::BindTools()
     }
 }
 
-void TForm1::MenuItem47Click()
+void TMainWindow::VideoScreenshotClick()
 {
     // The settings dialog's controls are read at the moment of each screenshot.
     const TConfigDlg *config = FDialogs.ConfigDlg;
@@ -137,12 +137,12 @@ void TForm1::MenuItem47Click()
     if (location == slAlwaysAsk) {
         // Asking for a name would only end in a failure.
         if (!ItemIsOpen(*mpv)) {
-            ui->StatusBar1->showMessage(QStringLiteral("Screenshot not taken: nothing is playing"), kToolMessageMs);
+            ui->statusBar->showMessage(QStringLiteral("Screenshot not taken: nothing is playing"), kToolMessageMs);
             return;
         }
-        if (!SaveDialog1.Execute(FPrompts, this))
+        if (!ScreenshotSaveDialog.Execute(FPrompts, this))
             return;
-        path = AbsoluteAgainst(SaveDialog1.FileName, QDir::currentPath());
+        path = AbsoluteAgainst(ScreenshotSaveDialog.FileName, QDir::currentPath());
     } else {
         const TScreenshotPlace place{location, FCurrentFile, FIsAddress, config ? config->ui->Edit1->text() : QString(),
                                      &platform::PicturesFolder};
@@ -155,7 +155,7 @@ void TForm1::MenuItem47Click()
     });
     const qint32 result = write.Result;
     if (result >= 0) {
-        ui->StatusBar1->showMessage(QStringLiteral("Screenshot saved to ") + QDir::toNativeSeparators(path),
+        ui->statusBar->showMessage(QStringLiteral("Screenshot saved to ") + QDir::toNativeSeparators(path),
                                     kToolMessageMs);
         return;
     }
@@ -168,28 +168,28 @@ void TForm1::MenuItem47Click()
     else if (MPVClient.mpv_error_string)
         failure.LibraryText = QString::fromUtf8(MPVClient.mpv_error_string(result));
     const auto isFolder = [](const QString &folder) { return QFileInfo(folder).isDir(); };
-    ui->StatusBar1->showMessage(ScreenshotFailureMessage(path, failure, isFolder), kToolMessageMs);
+    ui->statusBar->showMessage(ScreenshotFailureMessage(path, failure, isFolder), kToolMessageMs);
 }
 
-void TForm1::MenuItem48Click()
+void TMainWindow::VideoLocateScreenshotClick()
 {
     if (FLastScreenshot.isEmpty())
         return;
     const QString folder = ContainingFolder(FLastScreenshot, QDir::currentPath());
     if (!platform::OpenFolder(folder))
-        ui->StatusBar1->showMessage(QStringLiteral("Could not open the folder %1: no file manager was found")
+        ui->statusBar->showMessage(QStringLiteral("Could not open the folder %1: no file manager was found")
                                         .arg(QDir::toNativeSeparators(folder)),
                                     kToolMessageMs);
 }
 
-void TForm1::MenuItem23Click()
+void TMainWindow::InfoVideoClick()
 {
     TInfoDlg *dlg = FDialogs.InfoDlg;
     if (!dlg)
         return;
     // With nothing open every box would be blank.
     if (!ItemIsOpen(*mpv)) {
-        ui->StatusBar1->showMessage(QStringLiteral("No video information: nothing is playing"), kToolMessageMs);
+        ui->statusBar->showMessage(QStringLiteral("No video information: nothing is playing"), kToolMessageMs);
         return;
     }
     TVideoInfoInput in;
@@ -215,7 +215,7 @@ void TForm1::MenuItem23Click()
 }
 
 // Movie thumbnails: a sheet of nine frames of the loaded movie.
-void TForm1::MenuItem22Click()
+void TMainWindow::VideoThumbnailsClick()
 {
     // The cells take the picture's shape as shown.
     const QSize shown = mpv->GetDisplaySize();
@@ -228,18 +228,18 @@ void TForm1::MenuItem22Click()
     const qint32 saved = mpv->GetPositionMs();
     const bool wasPlaying = mpv->IsPlaying();
     mpv->Stop();
-    if (!SaveDialog1.Execute(FPrompts, this)) {
+    if (!ScreenshotSaveDialog.Execute(FPrompts, this)) {
         // Cancelled: back where it was, playing or paused as before.
         mpv->SeekMs(saved, true);
         if (wasPlaying)
             mpv->TogglePause();
         return;
     }
-    const QString target = SaveDialog1.FileName;
+    const QString target = ScreenshotSaveDialog.FileName;
 
     QString problem;
     {
-        TBusyState busy(ui->StatusBar1);
+        TBusyState busy(ui->statusBar);
         const QFileInfo file(FCurrentFile);
         TSheetFacts facts;
         facts.FileName = file.fileName();
@@ -277,13 +277,13 @@ void TForm1::MenuItem22Click()
         FPrompts.ShowMessage(this, problem);
 }
 
-void TForm1::MenuItem46Click()
+void TMainWindow::InfoMovieClick()
 {
     TMovieDlg *dlg = FDialogs.MovieDlg;
     if (!dlg)
         return;
     if (FCurrentFile.isEmpty()) {
-        ui->StatusBar1->showMessage(QStringLiteral("No movie information: nothing is playing"), kToolMessageMs);
+        ui->statusBar->showMessage(QStringLiteral("No movie information: nothing is playing"), kToolMessageMs);
         return;
     }
     QString failure;
@@ -299,33 +299,33 @@ void TForm1::MenuItem46Click()
                                                      : failure);
 }
 
-void TForm1::MenuItem3Click()
+void TMainWindow::FileSaveAsClick()
 {
     if (FCurrentFile.isEmpty()) {
-        ui->StatusBar1->showMessage(QStringLiteral("No copy saved: nothing is playing"), kToolMessageMs);
+        ui->statusBar->showMessage(QStringLiteral("No copy saved: nothing is playing"), kToolMessageMs);
         return;
     }
     if (FIsAddress) {
-        ui->StatusBar1->showMessage(QStringLiteral("No copy saved: only a local file can be saved, not an address"),
+        ui->statusBar->showMessage(QStringLiteral("No copy saved: only a local file can be saved, not an address"),
                                     kToolMessageMs);
         return;
     }
     // The item may end and the next one open while the dialog and the copy run: what is
     // copied is the item the name and extension were chosen for.
     const QString source = FCurrentFile;
-    SaveDialog3.Filter = SaveAsFilter(source);
-    SaveDialog3.DefaultExt = UpperExtension(source);
-    if (!SaveDialog3.Execute(FPrompts, this))
+    CopySaveDialog.Filter = SaveAsFilter(source);
+    CopySaveDialog.DefaultExt = UpperExtension(source);
+    if (!CopySaveDialog.Execute(FPrompts, this))
         return;
-    const QString target = SaveDialog3.FileName;
+    const QString target = CopySaveDialog.FileName;
     TCopyResult result;
     {
-        TCopyProgressView view(this, ui->StatusBar1, target);
+        TCopyProgressView view(this, ui->statusBar, target);
         result = CopyFileSafely(source, target,
                                 [&view](qint64 done, qint64 total) { return view.Report(done, total); });
     }
     if (result.Ok)
-        ui->StatusBar1->showMessage(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(target),
+        ui->statusBar->showMessage(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(target),
                                     kToolMessageMs);
     else if (!result.Cancelled)
         FPrompts.ShowMessage(this, QStringLiteral("Could not save a copy of %1 as %2: %3")
@@ -333,7 +333,7 @@ void TForm1::MenuItem3Click()
                                             result.Error));
 }
 
-void TForm1::FilterItemClick(QAction *sender, int bit)
+void TMainWindow::FilterItemClick(QAction *sender, int bit)
 {
     // The item's check mark has already flipped with the click.
     FFilters = WithFilterBit(FFilters, bit, sender->isChecked());
@@ -342,7 +342,7 @@ void TForm1::FilterItemClick(QAction *sender, int bit)
     mpv->SetVideoFilters(FFilters);
 }
 
-void TForm1::SendLastingOption(const QString &text)
+void TMainWindow::SendLastingOption(const QString &text)
 {
     mpv->AddOption(text);
     mpv->SetOption(text);

@@ -19,22 +19,22 @@ constexpr char kSubtitleFilter[] = "Subtitles|*.srt;*.ass;*.ssa;*.vtt;*.sub|All 
 
 } // namespace
 
-void TForm1::BindTracks()
+void TMainWindow::BindTracks()
 {
-    connect(ui->MenuItem7, &QAction::triggered, this, [this] { MenuItem7Click(); });
+    connect(ui->actionSubtitlesLoadFile, &QAction::triggered, this, [this] { SubtitlesLoadFileClick(); });
 
     // "None" follows the separator, before the track items; hidden until tracks are shown.
     FSubtitleNone = new QAction(QStringLiteral("None"), this);
     FSubtitleNone->setObjectName(QStringLiteral("MenuSubtitleNone"));
     FSubtitleNone->setCheckable(true);
     FSubtitleNone->setVisible(false);
-    ui->MenuItem5->addAction(FSubtitleNone);
+    ui->menuSubtitles->addAction(FSubtitleNone);
     connect(FSubtitleNone, &QAction::triggered, this, [this] { MenuSubtitleNoneClick(); });
 
     mpv->OnTracksChanged = [this](QObject *) { mpvTracksChanged(); };
 }
 
-void TForm1::ApplySubtitleStyle()
+void TMainWindow::ApplySubtitleStyle()
 {
     if (!FDialogs.ConfigDlg)
         return;
@@ -44,54 +44,54 @@ void TForm1::ApplySubtitleStyle()
         mpv->SetOption(option);
 }
 
-void TForm1::AddTrackItem(QMenu *menu, int trackIndex)
+void TMainWindow::AddTrackItem(QMenu *menu, int trackIndex)
 {
     ConnectTrackItem(AppendTrackItem(menu, trackIndex, mpv->GetTrackTitle(trackIndex)));
 }
 
-void TForm1::ConnectTrackItem(QAction *item)
+void TMainWindow::ConnectTrackItem(QAction *item)
 {
     // Audio items select their track as subtitle items do, so the audio language can be switched.
     connect(item, &QAction::triggered, this, [this, item] { TrackItemClick(item); });
 }
 
-void TForm1::ShowTrackMenus()
+void TMainWindow::ShowTrackMenus()
 {
     const auto captionOf = [this](int index) { return mpv->GetTrackTitle(index); };
-    for (QAction *item : ShowTrackRows(ui->MenuItem6, TrackMenuRows(mpv->TrackList(), 1, captionOf)))
+    for (QAction *item : ShowTrackRows(ui->menuAudio, TrackMenuRows(mpv->TrackList(), 1, captionOf)))
         ConnectTrackItem(item);
     const QVector<TTrackMenuRow> subtitles = TrackMenuRows(mpv->TrackList(), 2, captionOf);
-    for (QAction *item : ShowTrackRows(ui->MenuItem5, subtitles))
+    for (QAction *item : ShowTrackRows(ui->menuSubtitles, subtitles))
         ConnectTrackItem(item);
     FSubtitleNone->setVisible(true);
     FSubtitleNone->setChecked(std::none_of(subtitles.cbegin(), subtitles.cend(),
                                            [](const TTrackMenuRow &row) { return row.Checked; }));
 }
 
-void TForm1::mpvTracksChanged()
+void TMainWindow::mpvTracksChanged()
 {
     // From PlayItem to the file-loaded event the menus wait for the new item's tracks.
     if (!FOpening)
         ShowTrackMenus();
 }
 
-void TForm1::TrackItemClick(QAction *sender)
+void TMainWindow::TrackItemClick(QAction *sender)
 {
     mpv->SelectTrack(TrackItemIndex(sender));
     CheckTrackItem(sender);
-    if (sender->parent() == ui->MenuItem5)
+    if (sender->parent() == ui->menuSubtitles)
         FSubtitleNone->setChecked(false);
 }
 
-void TForm1::MenuSubtitleNoneClick()
+void TMainWindow::MenuSubtitleNoneClick()
 {
     mpv->Command({QStringLiteral("set"), QStringLiteral("sid"), QStringLiteral("no")});
-    for (QAction *item : TrackItems(ui->MenuItem5))
+    for (QAction *item : TrackItems(ui->menuSubtitles))
         item->setChecked(false);
     FSubtitleNone->setChecked(true);
 }
 
-void TForm1::MenuItem7Click()
+void TMainWindow::SubtitlesLoadFileClick()
 {
     TFileDialogRequest request;
     request.Filter = QString::fromLatin1(kSubtitleFilter);

@@ -20,7 +20,7 @@
 #include "player/mpvplayer.h"
 #include "ui_mainwindow.h"
 
-struct TForm1::TTransportParts {
+struct TMainWindow::TTransportParts {
     platform::TIdleClock IdleClock;
     // The platform's double-click interval is the one that tells the two apart.
     TClickSorter Clicks{QApplication::doubleClickInterval()};
@@ -44,7 +44,7 @@ int EventX(QEvent *event)
 
 } // namespace
 
-void TForm1::BindTransport()
+void TMainWindow::BindTransport()
 {
     FTransport = std::make_shared<TTransportParts>();
     FTransport->Clock.start();
@@ -58,51 +58,51 @@ void TForm1::BindTransport()
             t.ClickTimer.start(t.Clicks.RemainingMs(t.Clock.elapsed()));
     });
 
-    for (QToolButton *play : {ui->BtnPlay, ui->BtnPaused})
-        connect(play, &QToolButton::clicked, this, [this] { BtnPlayClick(); });
-    connect(ui->BtnStop, &QToolButton::clicked, this, [this] { BtnStopClick(); });
-    connect(ui->BtnMinus10, &QToolButton::clicked, this, [this] { BtnMinus10Click(); });
-    connect(ui->BtnPlus10, &QToolButton::clicked, this, [this] { BtnPlus10Click(); });
-    connect(ui->BtnSpeed, &QToolButton::clicked, this, [this] { BtnSpeedClick(); });
-    for (QToolButton *sound : {ui->BtnSound, ui->BtnNoSound})
-        connect(sound, &QToolButton::clicked, this, [this] { BtnSoundClick(); });
-    auto *speeds = new QActionGroup(PopupMenu1);
-    for (QAction *speed : PopupMenu1->actions()) {
+    for (QToolButton *play : {ui->playButton, ui->pauseButton})
+        connect(play, &QToolButton::clicked, this, [this] { PlayButtonClick(); });
+    connect(ui->stopButton, &QToolButton::clicked, this, [this] { StopButtonClick(); });
+    connect(ui->rewindButton, &QToolButton::clicked, this, [this] { RewindButtonClick(); });
+    connect(ui->forwardButton, &QToolButton::clicked, this, [this] { ForwardButtonClick(); });
+    connect(ui->speedButton, &QToolButton::clicked, this, [this] { SpeedButtonClick(); });
+    for (QToolButton *sound : {ui->unmuteButton, ui->muteButton})
+        connect(sound, &QToolButton::clicked, this, [this] { UnmuteButtonClick(); });
+    auto *speeds = new QActionGroup(SpeedMenu);
+    for (QAction *speed : SpeedMenu->actions()) {
         speed->setCheckable(true);
         speeds->addAction(speed);
-        connect(speed, &QAction::triggered, this, [this, speed] { MenuSpeedClick(speed); });
+        connect(speed, &QAction::triggered, this, [this, speed] { Speed025Click(speed); });
     }
     ShowSpeed();
-    connect(ui->MenuItem43, &QAction::triggered, this, [this] { MenuItem43Click(); });
-    connect(ui->MenuItem41, &QAction::triggered, this, [this] { MenuItem41Click(); });
-    connect(ui->MenuItem42, &QAction::triggered, this, [this] { MenuItem42Click(); });
+    connect(ui->actionVideoMenuPlay, &QAction::triggered, this, [this] { VideoMenuPlayClick(); });
+    connect(ui->actionVideoMenuPause, &QAction::triggered, this, [this] { VideoMenuPauseClick(); });
+    connect(ui->actionVideoMenuScreenshot, &QAction::triggered, this, [this] { VideoMenuScreenshotClick(); });
 
     // Both slider images take the same mouse handlers; so do both seek-bar panels.
     (new TEventHook(this, {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease},
                     [this](QObject *, QEvent *event) {
                         if (event->type() == QEvent::MouseButtonPress)
-                            Image1MouseDown(EventX(event));
+                            VolumeBarMouseDown(EventX(event));
                         else if (event->type() == QEvent::MouseMove)
-                            Image1MouseMove(EventX(event));
+                            VolumeBarMouseMove(EventX(event));
                         else
-                            Image1MouseUp();
+                            VolumeBarMouseUp();
                     }))
-        ->Watch(ui->Image1)
-        ->Watch(ui->Image2);
+        ->Watch(ui->volumeBar)
+        ->Watch(ui->volumeBarFill);
     (new TEventHook(this, {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease},
                     [this](QObject *, QEvent *event) {
                         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton
                             && event->type() != QEvent::MouseMove)
                             return;
                         if (event->type() == QEvent::MouseButtonPress)
-                            Panel1MouseDown(EventX(event));
+                            SeekBarMouseDown(EventX(event));
                         else if (event->type() == QEvent::MouseMove)
-                            Panel1MouseMove(EventX(event));
+                            SeekBarMouseMove(EventX(event));
                         else
-                            Panel1MouseUp(EventX(event));
+                            SeekBarMouseUp(EventX(event));
                     }))
-        ->Watch(ui->Panel1)
-        ->Watch(ui->Panel2);
+        ->Watch(ui->seekBar)
+        ->Watch(ui->seekBarFill);
 
     mpv->OnPlay = [this](QObject *) { mpvPlay(); };
     mpv->OnPause = [this](QObject *) { mpvPause(); };
@@ -111,31 +111,31 @@ void TForm1::BindTransport()
     mpv->OnClick = [this](QObject *) { VideoClicked(); };
 }
 
-void TForm1::UpdatePlayButtons()
+void TMainWindow::UpdatePlayButtons()
 {
-    ui->BtnPaused->setVisible(FPlaying);
-    ui->BtnPlay->setVisible(!FPlaying);
+    ui->pauseButton->setVisible(FPlaying);
+    ui->playButton->setVisible(!FPlaying);
 }
 
-void TForm1::mpvPlay()
+void TMainWindow::mpvPlay()
 {
     FPlaying = true;
     UpdatePlayButtons();
 }
 
-void TForm1::mpvPause()
+void TMainWindow::mpvPause()
 {
     FPlaying = false;
     UpdatePlayButtons();
 }
 
-void TForm1::mpvStop()
+void TMainWindow::mpvStop()
 {
     FPlaying = false;
     UpdatePlayButtons();
 }
 
-void TForm1::BtnPlayClick()
+void TMainWindow::PlayButtonClick()
 {
     if (mpv->IsPaused())
         mpv->Resume(false);
@@ -144,18 +144,18 @@ void TForm1::BtnPlayClick()
     UpdatePlayButtons();
 }
 
-void TForm1::mpvClick()
+void TMainWindow::mpvClick()
 {
-    BtnPlayClick();
+    PlayButtonClick();
 }
 
-void TForm1::VideoClicked()
+void TMainWindow::VideoClicked()
 {
     TTransportParts &t = *FTransport;
     t.ClickTimer.start(t.Clicks.Click(t.Clock.elapsed()));
 }
 
-void TForm1::VideoDoubleClicked()
+void TMainWindow::VideoDoubleClicked()
 {
     // The first click of the pair never acts: the pause state stays as it was.
     FTransport->Clicks.DoubleClick();
@@ -163,143 +163,143 @@ void TForm1::VideoDoubleClicked()
     mpvDblClick();
 }
 
-void TForm1::MenuItem43Click()
+void TMainWindow::VideoMenuPlayClick()
 {
     mpv->Resume(false);
 }
 
-void TForm1::MenuItem41Click()
+void TMainWindow::VideoMenuPauseClick()
 {
     mpv->TogglePause();
 }
 
-void TForm1::MenuItem42Click()
+void TMainWindow::VideoMenuScreenshotClick()
 {
-    ui->MenuItem47->trigger();
+    ui->actionVideoScreenshot->trigger();
 }
 
-void TForm1::BtnStopClick()
+void TMainWindow::StopButtonClick()
 {
     // Position label and seek bar follow the next time-changed event.
     mpv->Stop();
 }
 
-void TForm1::BtnPlus10Click()
+void TMainWindow::ForwardButtonClick()
 {
     mpv->SeekMs(10'000, false);
 }
 
-void TForm1::BtnMinus10Click()
+void TMainWindow::RewindButtonClick()
 {
     mpv->SeekMs(JumpTarget(mpv->GetPositionMs(), -10'000), true);
 }
 
-void TForm1::BtnSpeedClick()
+void TMainWindow::SpeedButtonClick()
 {
-    PopupMenu1->popup(ui->BtnSpeed->mapToGlobal(QPoint(0, ui->BtnSpeed->height())));
+    SpeedMenu->popup(ui->speedButton->mapToGlobal(QPoint(0, ui->speedButton->height())));
 }
 
-void TForm1::MenuSpeedClick(QAction *sender)
+void TMainWindow::Speed025Click(QAction *sender)
 {
     FSpeedPercent = static_cast<quint16>(sender->data().toUInt());
     mpv->SetSpeed(FSpeedPercent);
     ShowSpeed();
 }
 
-void TForm1::ShowSpeed()
+void TMainWindow::ShowSpeed()
 {
-    for (QAction *speed : PopupMenu1->actions())
+    for (QAction *speed : SpeedMenu->actions())
         speed->setChecked(speed->data().toUInt() == FSpeedPercent);
-    ui->BtnSpeed->setToolTip(QStringLiteral("Speed ") + SpeedCaption(FSpeedPercent));
+    ui->speedButton->setToolTip(QStringLiteral("Speed ") + SpeedCaption(FSpeedPercent));
 }
 
-void TForm1::SetVolumeFromSlider(int x)
+void TMainWindow::SetVolumeFromSlider(int x)
 {
-    const int sliderWidth = ui->Image1->width();
+    const int sliderWidth = ui->volumeBar->width();
     FVolume = static_cast<quint8>(SliderVolume(x, sliderWidth));
     mpv->SetVolume(FVolume);
-    ui->Image2->resize(SliderFill(x, sliderWidth), ui->Image2->height());
+    ui->volumeBarFill->resize(SliderFill(x, sliderWidth), ui->volumeBarFill->height());
     ShowSoundButtons();
 }
 
-void TForm1::ShowSoundButtons()
+void TMainWindow::ShowSoundButtons()
 {
-    ui->BtnSound->setVisible(FVolume != 0);
-    ui->BtnNoSound->setVisible(FVolume == 0);
+    ui->unmuteButton->setVisible(FVolume != 0);
+    ui->muteButton->setVisible(FVolume == 0);
     const QString hint = QStringLiteral("Volume %1%").arg(FVolume);
-    ui->Image1->setToolTip(hint);
-    ui->Image2->setToolTip(hint);
+    ui->volumeBar->setToolTip(hint);
+    ui->volumeBarFill->setToolTip(hint);
     ShowVolumeValue();
 }
 
-void TForm1::ApplyVolume(quint8 volume)
+void TMainWindow::ApplyVolume(quint8 volume)
 {
     FVolume = volume;
     mpv->SetVolume(FVolume);
-    ui->Image2->resize(VolumeFillWidth(ui->Image1->width(), FVolume), ui->Image2->height());
+    ui->volumeBarFill->resize(VolumeFillWidth(ui->volumeBar->width(), FVolume), ui->volumeBarFill->height());
     ShowSoundButtons();
 }
 
-void TForm1::StepVolume(int delta)
+void TMainWindow::StepVolume(int delta)
 {
     ApplyVolume(static_cast<quint8>(SteppedVolume(FVolume, delta)));
 }
 
-void TForm1::JumpBy(qint32 deltaMs)
+void TMainWindow::JumpBy(qint32 deltaMs)
 {
     mpv->SeekMs(JumpTarget(mpv->GetPositionMs(), deltaMs), true);
 }
 
-void TForm1::Image1MouseDown(int x)
+void TMainWindow::VolumeBarMouseDown(int x)
 {
     SetVolumeFromSlider(x);
-    ui->Image1->setProperty(kTag, kDragging);
+    ui->volumeBar->setProperty(kTag, kDragging);
 }
 
-void TForm1::Image1MouseMove(int x)
+void TMainWindow::VolumeBarMouseMove(int x)
 {
-    if (ui->Image1->property(kTag).toInt() != kDragging)
+    if (ui->volumeBar->property(kTag).toInt() != kDragging)
         return;
     SetVolumeFromSlider(x);
 }
 
-void TForm1::Image1MouseUp()
+void TMainWindow::VolumeBarMouseUp()
 {
-    ui->Image1->setProperty(kTag, 0);
+    ui->volumeBar->setProperty(kTag, 0);
 }
 
-void TForm1::BtnSoundClick()
+void TMainWindow::UnmuteButtonClick()
 {
     // Before the first item the player reports 0 for any volume; what the window
     // set is then the volume in effect.
     const auto volumeNow = [this](quint8 setByUs) { return mpv->IsInitialized() ? mpv->GetVolume() : setByUs; };
     // Told by which button is shown, also while the panel is hidden in fullscreen.
-    if (!ui->BtnSound->isHidden()) {
+    if (!ui->unmuteButton->isHidden()) {
         FMutedVolume = volumeNow(FVolume);
-        FMutedSliderWidth = static_cast<quint8>(ui->Image2->width());
-        ui->BtnSound->hide();
-        ui->BtnNoSound->show();
+        FMutedSliderWidth = static_cast<quint8>(ui->volumeBarFill->width());
+        ui->unmuteButton->hide();
+        ui->muteButton->show();
         mpv->SetVolume(0);
-        ui->Image2->resize(0, ui->Image2->height());
+        ui->volumeBarFill->resize(0, ui->volumeBarFill->height());
         FVolume = volumeNow(0);
     } else {
-        ui->BtnSound->show();
-        ui->BtnNoSound->hide();
+        ui->unmuteButton->show();
+        ui->muteButton->hide();
         mpv->SetVolume(FMutedVolume);
-        ui->Image2->resize(FMutedSliderWidth, ui->Image2->height());
+        ui->volumeBarFill->resize(FMutedSliderWidth, ui->volumeBarFill->height());
         FVolume = volumeNow(FMutedVolume);
     }
     ShowSoundButtons();
 }
 
-void TForm1::Panel1MouseDown(int x)
+void TMainWindow::SeekBarMouseDown(int x)
 {
-    const TScrubSeek seek = FTransport->Scrub.Press(x, FDuration, ui->Panel1->width());
+    const TScrubSeek seek = FTransport->Scrub.Press(x, FDuration, ui->seekBar->width());
     mpv->SeekMs(seek.PositionMs, true);
     ShowPosition(seek.PositionMs);
 }
 
-void TForm1::Panel1MouseMove(int x)
+void TMainWindow::SeekBarMouseMove(int x)
 {
     // While the button is held: fast keyframe seeks, and the label follows the pointer.
     if (const std::optional<TScrubSeek> seek = FTransport->Scrub.Move(x)) {
@@ -309,7 +309,7 @@ void TForm1::Panel1MouseMove(int x)
     }
 }
 
-void TForm1::Panel1MouseUp(int x)
+void TMainWindow::SeekBarMouseUp(int x)
 {
     if (const std::optional<TScrubSeek> seek = FTransport->Scrub.Release(x)) {
         mpv->SeekMs(seek->PositionMs, true);
@@ -317,14 +317,14 @@ void TForm1::Panel1MouseUp(int x)
     }
 }
 
-void TForm1::ShowPosition(qint32 position)
+void TMainWindow::ShowPosition(qint32 position)
 {
-    ui->Panel2->resize(SeekBarFill(ui->Panel1->width(), position, FDuration), ui->Panel2->height());
-    ui->CurTime->setText(TimeText(position));
+    ui->seekBarFill->resize(SeekBarFill(ui->seekBar->width(), position, FDuration), ui->seekBarFill->height());
+    ui->elapsedTimeLabel->setText(TimeText(position));
     ShowSeekValue(position);
 }
 
-void TForm1::mpvTimeChanged(qint32 position)
+void TMainWindow::mpvTimeChanged(qint32 position)
 {
     // A drag on the seek bar shows where the pointer is, not where the player got to.
     if (!FTransport->Scrub.Active())
@@ -337,12 +337,12 @@ void TForm1::mpvTimeChanged(qint32 position)
     ChaptersTimeChanged(position);
 }
 
-quint32 TForm1::IdleMilliseconds()
+quint32 TMainWindow::IdleMilliseconds()
 {
     return FTransport->IdleClock.IdleMilliseconds();
 }
 
-void TForm1::ParkCursor()
+void TMainWindow::ParkCursor()
 {
     if (FCursorParked)
         return;
@@ -352,7 +352,7 @@ void TForm1::ParkCursor()
     platform::SetPointerPosition(QPoint(platform::GetScreenMetrics().PrimarySize.width() + 10, 0));
 }
 
-void TForm1::RestoreCursor()
+void TMainWindow::RestoreCursor()
 {
     if (!FCursorParked)
         return;

@@ -10,7 +10,7 @@ namespace {
 const char *const kNoPictureText = "No picture can be drawn: the OpenGL video output could not start";
 } // namespace
 
-void TForm1::BindVideoOutput()
+void TMainWindow::BindVideoOutput()
 {
     mpv->OnRenderFailed = [this](QObject *) { mpvRenderFailed(); };
     mpv->OnLogMessage = [this](QObject *, const QString &prefix, const QString &, const QString &text) {
@@ -20,12 +20,12 @@ void TForm1::BindVideoOutput()
     mpv->OnAudioReconfig = [this](QObject *) { mpvOutputsChanged(); };
 }
 
-void TForm1::mpvOutputsChanged()
+void TMainWindow::mpvOutputsChanged()
 {
     FOutputLearner.SawOutputs(mpv->GetPropertyString("current-vo"), mpv->GetPropertyString("current-ao"));
 }
 
-void TForm1::mpvRenderFailed()
+void TMainWindow::mpvRenderFailed()
 {
-    ui->StatusBar1->showMessage(QString::fromUtf8(kNoPictureText));
+    ui->statusBar->showMessage(QString::fromUtf8(kNoPictureText));
 }

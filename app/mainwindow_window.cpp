@@ -33,11 +33,11 @@
 #include "ui_webdlg.h"
 #include "ui_tubedlg.h"
 
-void TForm1::BindWindow()
+void TMainWindow::BindWindow()
 {
-    connect(ui->BtnFullscreen, &QToolButton::clicked, this, [this] { BtnFullscreenClick(); });
-    connect(ui->MenuItem40, &QAction::triggered, this, [this] { MenuItem40Click(); });
-    connect(ui->MenuItem45, &QAction::triggered, this, [this] { MenuItem45Click(); });
+    connect(ui->fullscreenButton, &QToolButton::clicked, this, [this] { FullscreenButtonClick(); });
+    connect(ui->actionVideoMenuFullscreen, &QAction::triggered, this, [this] { VideoMenuFullscreenClick(); });
+    connect(ui->actionVideoResizeWindow, &QAction::triggered, this, [this] { VideoResizeWindowClick(); });
     mpv->OnDblClick = [this](QObject *) { VideoDoubleClicked(); };
     mpv->OnMouseMove = [this](QObject *, Qt::KeyboardModifiers, int, int y) { mpvMouseMove(y); };
 
@@ -58,7 +58,7 @@ void TForm1::BindWindow()
         ->Watch(qApp);
 }
 
-bool TForm1::IsFirstKeyReceiver(QObject *receiver) const
+bool TMainWindow::IsFirstKeyReceiver(QObject *receiver) const
 {
     // A key goes to the focus widget first and then up its parents; act once.
     if (!receiver->isWidgetType() || static_cast<QWidget *>(receiver)->window() != this)
@@ -69,31 +69,31 @@ bool TForm1::IsFirstKeyReceiver(QObject *receiver) const
     return receiver == focus;
 }
 
-void TForm1::FormResize()
+void TMainWindow::FormResize()
 {
     TControlPanelSizes sizes;
-    sizes.TimeLabelWidth = ui->TotalTime->width();
-    sizes.FullscreenWidth = ui->BtnFullscreen->width();
-    sizes.SpeedWidth = ui->BtnSpeed->width();
-    sizes.LoopWidth = ui->BtnLoop->width();
-    sizes.PlaylistWidth = ui->BtnPlaylist->width();
-    sizes.SoundWidth = ui->BtnSound->width();
-    sizes.SliderWidth = ui->Image1->width();
+    sizes.TimeLabelWidth = ui->totalTimeLabel->width();
+    sizes.FullscreenWidth = ui->fullscreenButton->width();
+    sizes.SpeedWidth = ui->speedButton->width();
+    sizes.LoopWidth = ui->loopButton->width();
+    sizes.PlaylistWidth = ui->playlistButton->width();
+    sizes.SoundWidth = ui->unmuteButton->width();
+    sizes.SliderWidth = ui->volumeBar->width();
     const TControlPanelLayout l = LayoutControlPanel(width(), sizes);
 
-    ui->Panel1->setGeometry(l.SeekLeft, ui->Panel1->y(), l.SeekWidth, ui->Panel1->height());
-    ui->BtnFullscreen->move(l.FullscreenLeft, ui->BtnFullscreen->y());
-    ui->BtnSpeed->move(l.SpeedLeft, ui->BtnSpeed->y());
-    ui->BtnLoop->move(l.LoopLeft, ui->BtnLoop->y());
-    ui->BtnPlaylist->move(l.PlaylistLeft, ui->BtnPlaylist->y());
-    ui->BtnSound->move(l.SoundLeft, ui->BtnSound->y());
-    ui->BtnNoSound->move(l.SoundLeft, ui->BtnNoSound->y());
-    ui->Image1->move(l.SliderLeft, ui->Image1->y());
-    ui->Image2->move(l.SliderLeft, ui->Image2->y());
-    ui->TotalTime->move(l.TotalTimeLeft, ui->TotalTime->y());
+    ui->seekBar->setGeometry(l.SeekLeft, ui->seekBar->y(), l.SeekWidth, ui->seekBar->height());
+    ui->fullscreenButton->move(l.FullscreenLeft, ui->fullscreenButton->y());
+    ui->speedButton->move(l.SpeedLeft, ui->speedButton->y());
+    ui->loopButton->move(l.LoopLeft, ui->loopButton->y());
+    ui->playlistButton->move(l.PlaylistLeft, ui->playlistButton->y());
+    ui->unmuteButton->move(l.SoundLeft, ui->unmuteButton->y());
+    ui->muteButton->move(l.SoundLeft, ui->muteButton->y());
+    ui->volumeBar->move(l.SliderLeft, ui->volumeBar->y());
+    ui->volumeBarFill->move(l.SliderLeft, ui->volumeBarFill->y());
+    ui->totalTimeLabel->move(l.TotalTimeLeft, ui->totalTimeLabel->y());
 }
 
-void TForm1::EnterFullscreen()
+void TMainWindow::EnterFullscreen()
 {
     if (FFullscreen)
         return;
@@ -104,25 +104,25 @@ void TForm1::EnterFullscreen()
     FNormalPos = pos();
     FNormalSize = QPoint(width(), height() - platform::MenuBarHeight(*this));
 
-    ui->Panel3->hide();
-    ui->StatusBar1->hide();
-    ui->MainMenu1->hide();
+    ui->controlPanel->hide();
+    ui->statusBar->hide();
+    ui->menuBar->hide();
     platform::ShowFullscreen(*this);
     FFullscreen = true;
 }
 
-void TForm1::LeaveFullscreen()
+void TMainWindow::LeaveFullscreen()
 {
     if (!FFullscreen)
         return;
-    ui->Panel3->show();
-    ui->StatusBar1->show();
-    ui->MainMenu1->show();
+    ui->controlPanel->show();
+    ui->statusBar->show();
+    ui->menuBar->show();
     platform::ShowNormalAgain(*this, {FNormalGeometry, FNormalMaximized});
     FFullscreen = false;
 }
 
-void TForm1::ToggleFullscreen()
+void TMainWindow::ToggleFullscreen()
 {
     if (FFullscreen)
         LeaveFullscreen();
@@ -130,38 +130,38 @@ void TForm1::ToggleFullscreen()
         EnterFullscreen();
 }
 
-void TForm1::BtnFullscreenClick()
+void TMainWindow::FullscreenButtonClick()
 {
     ToggleFullscreen();
 }
 
-void TForm1::mpvDblClick()
+void TMainWindow::mpvDblClick()
 {
     ToggleFullscreen();
 }
 
-void TForm1::MenuItem40Click()
+void TMainWindow::VideoMenuFullscreenClick()
 {
-    ui->BtnFullscreen->click();
+    ui->fullscreenButton->click();
 }
 
-void TForm1::mpvMouseMove(int y)
+void TMainWindow::mpvMouseMove(int y)
 {
     // Fullscreen is told by the hidden status bar.
-    if (!ui->StatusBar1->isHidden())
+    if (!ui->statusBar->isHidden())
         return;
-    const int windowHeight = height() - (ui->MainMenu1->isHidden() ? 0 : platform::MenuBarHeight(*this));
-    ui->Panel3->setVisible(ShowPanelAtPointer(windowHeight, ui->Panel3->height(), y));
+    const int windowHeight = height() - (ui->menuBar->isHidden() ? 0 : platform::MenuBarHeight(*this));
+    ui->controlPanel->setVisible(ShowPanelAtPointer(windowHeight, ui->controlPanel->height(), y));
 }
 
-void TForm1::MenuItem45Click()
+void TMainWindow::VideoResizeWindowClick()
 {
     // The action's own check mark has already flipped when it triggers.
-    FFitSize = ui->MenuItem45->isChecked();
+    FFitSize = ui->actionVideoResizeWindow->isChecked();
     FitWindowToVideo();
 }
 
-void TForm1::FitWindowToVideo()
+void TMainWindow::FitWindowToVideo()
 {
     // A fullscreen window keeps covering the screen; the next fit after leaving applies.
     if (!FFitSize || FFullscreen)
@@ -181,8 +181,8 @@ void TForm1::FitWindowToVideo()
     const QSize shown = mpv->GetDisplaySize();
     in.VideoWidth = shown.width();
     in.VideoHeight = shown.height();
-    in.PanelHeight = ui->Panel3->height();
-    in.StatusHeight = ui->StatusBar1->height();
+    in.PanelHeight = ui->controlPanel->height();
+    in.StatusHeight = ui->statusBar->height();
     in.MenuBarHeight = menuBar;
     in.Available = this->screen() ? this->screen()->availableGeometry()
                                   : QRect(QPoint(0, 0), QSize(screen.PrimarySize.width(), screen.WorkAreaHeight));
@@ -196,7 +196,7 @@ void TForm1::FitWindowToVideo()
     move(CentredFramePosition(in.Available, size(), in.FrameWidth, in.FrameHeight));
 }
 
-TPictureKind TForm1::PictureKind()
+TPictureKind TMainWindow::PictureKind()
 {
     return PictureKindOf(mpv->TrackList());
 }
@@ -214,11 +214,11 @@ bool FocusTakesKeys(const QWidget *focus)
 
 } // namespace
 
-void TForm1::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
+void TMainWindow::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
 {
     switch (KeyActionFor(virtualKey, modifiers, QApplication::mouseButtons(), FocusTakesKeys(QApplication::focusWidget()))) {
     case TKeyAction::Screenshot:
-        ui->MenuItem47->trigger();
+        ui->actionVideoScreenshot->trigger();
         break;
     case TKeyAction::EscapeKey:
         if (FFullscreen)
@@ -230,7 +230,7 @@ void TForm1::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
         ToggleFullscreen();
         break;
     case TKeyAction::PlayPause:
-        BtnPlayClick();
+        PlayButtonClick();
         break;
     case TKeyAction::FrameBack:
         mpv->StepBackward(1);
@@ -260,14 +260,14 @@ void TForm1::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
         StepVolume(-KeyVolumeStep);
         break;
     case TKeyAction::Mute:
-        BtnSoundClick();
+        UnmuteButtonClick();
         break;
     case TKeyAction::None:
         break;
     }
 }
 
-void TForm1::PasteClipboard()
+void TMainWindow::PasteClipboard()
 {
     const QString text = QGuiApplication::clipboard()->text();
     const QString item = ItemFromInput(text.trimmed(), QDir::currentPath());

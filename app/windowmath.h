@@ -24,8 +24,8 @@ struct TControlPanelLayout {
     int SpeedLeft = 0;
     int LoopLeft = 0;
     int PlaylistLeft = 0;
-    int SoundLeft = 0; // BtnSound and BtnNoSound
-    int SliderLeft = 0; // Image1 and Image2
+    int SoundLeft = 0; // unmuteButton and muteButton
+    int SliderLeft = 0; // volumeBar and volumeBarFill
     int TotalTimeLeft = 0;
 };
 

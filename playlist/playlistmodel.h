@@ -1,6 +1,6 @@
 #pragma once
 // The playlist: the items in play order, each at most once by the platform's file-name
-// rule. The grid SG is a view over this model, so the items live in one place only and
+// rule. The grid playlistGrid is a view over this model, so the items live in one place only and
 // the grid, clicks, "Next clip", the automatic advance and saving always agree.
 #include <QAbstractTableModel>
 #include <QHash>

@@ -21,18 +21,18 @@ struct FormTest : ::testing::Test {
 
     void Create(const QStringList &arguments = {})
     {
-        forms = CreateAppForms(TForm1Context{prompts, fake.Path(), arguments, {}, 96});
-        forms.Form1->SetYtDlpPlace(noTools.path(), {noTools.path()});
+        forms = CreateAppForms(TMainWindowContext{prompts, fake.Path(), arguments, {}, 96});
+        forms.MainWindow->SetYtDlpPlace(noTools.path(), {noTools.path()});
     }
 
-    TForm1 &Form() { return *forms.Form1; }
-    const TForm1State &State() { return forms.Form1->State(); }
-    TMPVPlayer &Mpv() { return *forms.Form1->Player(); }
+    TMainWindow &Form() { return *forms.MainWindow; }
+    const TMainWindowState &State() { return forms.MainWindow->State(); }
+    TMPVPlayer &Mpv() { return *forms.MainWindow->Player(); }
 
     template <class T>
     T *Find(const char *name)
     {
-        T *found = forms.Form1->findChild<T *>(QString::fromLatin1(name));
+        T *found = forms.MainWindow->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }

@@ -112,7 +112,7 @@ struct Access : FormTest {
 // Inside a menu every item's letter is its own.
 TEST_F(Access, MenuAcceleratorsLeaveThePlayersKeysAlone)
 {
-    const QMenuBar *bar = Find<QMenuBar>("MainMenu1");
+    const QMenuBar *bar = Find<QMenuBar>("menuBar");
     QSet<QChar> titles;
     for (const QAction *title : bar->actions()) {
         const std::optional<QChar> letter = MnemonicLetter(title->text());
@@ -140,20 +140,20 @@ TEST_F(Access, MenuAcceleratorsLeaveThePlayersKeysAlone)
 
 TEST_F(Access, PanelControlsAreNamedAndTheSlidersSpeak)
 {
-    for (const char *name : {"BtnPlay", "BtnPaused", "BtnStop", "BtnMinus10", "BtnPlus10", "BtnNext", "BtnPlaylist",
-                             "BtnLoop", "BtnNoSound", "BtnSound", "BtnSpeed", "BtnFullscreen", "Panel1", "Image1",
-                             "SG", "mpv"}) {
+    for (const char *name : {"playButton", "pauseButton", "stopButton", "rewindButton", "forwardButton", "nextButton", "playlistButton",
+                             "loopButton", "muteButton", "unmuteButton", "speedButton", "fullscreenButton", "seekBar", "volumeBar",
+                             "playlistGrid", "mpv"}) {
         QAccessibleInterface *face = Face(name);
         ASSERT_NE(face, nullptr) << name;
         EXPECT_FALSE(face->text(QAccessible::Name).isEmpty()) << name;
         EXPECT_FALSE(face->text(QAccessible::Description).isEmpty()) << name;
     }
-    EXPECT_EQ(Face("BtnMinus10")->text(QAccessible::Name), "Back 10 seconds");
-    EXPECT_EQ(Face("BtnLoop")->text(QAccessible::Name), "Loop mode: Don't loop");
-    Find<QToolButton>("BtnLoop")->click();
-    EXPECT_EQ(Face("BtnLoop")->text(QAccessible::Name), "Loop mode: Loop song/clip");
+    EXPECT_EQ(Face("rewindButton")->text(QAccessible::Name), "Back 10 seconds");
+    EXPECT_EQ(Face("loopButton")->text(QAccessible::Name), "Loop mode: Don't loop");
+    Find<QToolButton>("loopButton")->click();
+    EXPECT_EQ(Face("loopButton")->text(QAccessible::Name), "Loop mode: Loop song/clip");
 
-    QAccessibleInterface *seek = Face("Panel1");
+    QAccessibleInterface *seek = Face("seekBar");
     EXPECT_EQ(seek->role(), QAccessible::Slider);
     EXPECT_EQ(seek->childCount(), 0); // the fill is drawing, not a part
     Form().PlayItem(QStringLiteral("/media/films/a.mkv"));
@@ -164,10 +164,10 @@ TEST_F(Access, PanelControlsAreNamedAndTheSlidersSpeak)
     EXPECT_EQ(seek->valueInterface()->maximumValue().toDouble(), 300);
 
     // The playlist row reads the name and, once loaded, the length.
-    const QAbstractItemModel *rows = Find<QAbstractItemView>("SG")->model();
+    const QAbstractItemModel *rows = Find<QAbstractItemView>("playlistGrid")->model();
     EXPECT_EQ(rows->index(0, TPlaylistModel::ColItem).data(Qt::AccessibleTextRole).toString(), "a.mkv, 5 minutes");
 
-    QAccessibleInterface *volume = Face("Image1");
+    QAccessibleInterface *volume = Face("volumeBar");
     EXPECT_EQ(volume->role(), QAccessible::Slider);
     EXPECT_EQ(volume->text(QAccessible::Value), "70 percent");
 }
@@ -185,17 +185,17 @@ TEST_F(Access, FocusedControlsTakeTheirKeys)
         return fake.CallsStartingWith(QStringLiteral("mpv_set_property(%1,").arg(QLatin1String(name)));
     };
 
-    Find<QWidget>("Image1")->setFocus();
+    Find<QWidget>("volumeBar")->setFocus();
     Key(Qt::Key_Right);
-    EXPECT_EQ(Face("Image1")->text(QAccessible::Value), "75 percent");
+    EXPECT_EQ(Face("volumeBar")->text(QAccessible::Value), "75 percent");
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
     EXPECT_EQ(State().FVolume, 65);
     Key(Qt::Key_M); // the slider has the focus: no mute
-    EXPECT_TRUE(Find<QToolButton>("BtnSound")->isVisibleTo(&Form()));
+    EXPECT_TRUE(Find<QToolButton>("unmuteButton")->isVisibleTo(&Form()));
     EXPECT_TRUE(sets("time-pos").isEmpty()); // arrows did not seek
 
-    Find<QWidget>("Panel1")->setFocus();
+    Find<QWidget>("seekBar")->setFocus();
     Key(Qt::Key_Right);
     ASSERT_FALSE(sets("time-pos").isEmpty());
     EXPECT_EQ(sets("time-pos").last(), "mpv_set_property(time-pos,double=105)");
@@ -205,7 +205,7 @@ TEST_F(Access, FocusedControlsTakeTheirKeys)
     Key(Qt::Key_Home);
     EXPECT_EQ(sets("time-pos").last(), "mpv_set_property(time-pos,double=0)");
 
-    auto *stop = Find<QToolButton>("BtnStop");
+    auto *stop = Find<QToolButton>("stopButton");
     stop->setFocus();
     fake.ClearCalls();
     Key(Qt::Key_Space); // play/pause once, the stop button untouched

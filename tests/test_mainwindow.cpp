@@ -37,14 +37,14 @@ struct MainWindow : ::testing::Test {
 
     void Create(const QStringList &arguments = {}, double dpi = 96, const QString &library = QString())
     {
-        forms = CreateAppForms(TForm1Context{prompts, library.isEmpty() ? fake.Path() : library, arguments, {}, dpi});
+        forms = CreateAppForms(TMainWindowContext{prompts, library.isEmpty() ? fake.Path() : library, arguments, {}, dpi});
     }
-    TForm1 &Form() { return *forms.Form1; }
+    TMainWindow &Form() { return *forms.MainWindow; }
 
     template <class T>
     T *Find(const char *name)
     {
-        T *found = forms.Form1->findChild<T *>(QString::fromLatin1(name));
+        T *found = forms.MainWindow->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
@@ -66,31 +66,31 @@ TEST_F(MainWindow, StartsWithoutArgumentsInItsDesignedState)
 
     EXPECT_TRUE(prompts.Messages.isEmpty());
     EXPECT_EQ(Form().windowTitle(), "Corvena Video Player");
-    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "00:00:00");
-    EXPECT_EQ(Find<QLabel>("TotalTime")->text(), "00:00:00");
-    EXPECT_FALSE(Find<QTableView>("SG")->isVisible());
+    EXPECT_EQ(Find<QLabel>("elapsedTimeLabel")->text(), "00:00:00");
+    EXPECT_EQ(Find<QLabel>("totalTimeLabel")->text(), "00:00:00");
+    EXPECT_FALSE(Find<QTableView>("playlistGrid")->isVisible());
     EXPECT_FALSE(Find<QWidget>("Splitter1")->isVisible());
-    EXPECT_TRUE(Find<QToolButton>("BtnPlay")->isVisible());
-    EXPECT_FALSE(Find<QToolButton>("BtnPaused")->isVisible());
-    EXPECT_TRUE(Find<QToolButton>("BtnSound")->isVisible());
-    EXPECT_FALSE(Find<QToolButton>("BtnNoSound")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>("playButton")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("pauseButton")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>("unmuteButton")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("muteButton")->isVisible());
 
-    QToolButton *loop = Find<QToolButton>("BtnLoop");
+    QToolButton *loop = Find<QToolButton>("loopButton");
     EXPECT_EQ(loop->toolTip(), "Don't loop");
     EXPECT_EQ(Argb(loop->icon().pixmap(24, 24).toImage()), Argb(LoopImage(0)));
 
     // Every speed button explains itself on hover.
-    for (QToolButton *button : Find<QFrame>("Panel3")->findChildren<QToolButton *>())
+    for (QToolButton *button : Find<QFrame>("controlPanel")->findChildren<QToolButton *>())
         EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
 
     // Client area below the menu bar, control panel, status bar.
     EXPECT_EQ(Form().width(), 600);
-    EXPECT_EQ(Form().height() - Find<QMenuBar>("MainMenu1")->height(), 419);
-    EXPECT_EQ(Find<QFrame>("Panel3")->height(), 87);
-    EXPECT_EQ(Find<QStatusBar>("StatusBar1")->height(), 21);
-    EXPECT_TRUE(Find<QStatusBar>("StatusBar1")->isVisible());
+    EXPECT_EQ(Form().height() - Find<QMenuBar>("menuBar")->height(), 419);
+    EXPECT_EQ(Find<QFrame>("controlPanel")->height(), 87);
+    EXPECT_EQ(Find<QStatusBar>("statusBar")->height(), 21);
+    EXPECT_TRUE(Find<QStatusBar>("statusBar")->isVisible());
 
-    const TForm1State &s = Form().State();
+    const TMainWindowState &s = Form().State();
     EXPECT_EQ(s.FDuration, 0);
     EXPECT_EQ(s.FFilters, 0u);
     EXPECT_EQ(s.FVolume, 70);
@@ -109,7 +109,7 @@ TEST_F(MainWindow, StartsWithoutArgumentsInItsDesignedState)
     TMPVPlayer *mpv = Form().Player();
     EXPECT_EQ(mpv->RendererMode(), rmEmbedding);
     EXPECT_TRUE(mpv->AutoLoadSubtitle);
-    EXPECT_EQ(mpv->PopupMenu, Find<QMenu>("PopupMenu3"));
+    EXPECT_EQ(mpv->PopupMenu, Find<QMenu>("videoMenu"));
     // Nothing given, nothing opened.
     EXPECT_TRUE(LoadfileCalls().isEmpty());
 }
@@ -117,7 +117,7 @@ TEST_F(MainWindow, StartsWithoutArgumentsInItsDesignedState)
 TEST_F(MainWindow, GridHasTheHeaderRowAndNoItems)
 {
     Create();
-    const QAbstractItemModel *model = Find<QTableView>("SG")->model();
+    const QAbstractItemModel *model = Find<QTableView>("playlistGrid")->model();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->columnCount(), 2);
     EXPECT_EQ(model->rowCount(), 4); // four empty rows below the header
@@ -129,7 +129,7 @@ TEST_F(MainWindow, SplitterComesAndGoesWithTheGrid)
 {
     Create();
     Form().show();
-    QTableView *grid = Find<QTableView>("SG");
+    QTableView *grid = Find<QTableView>("playlistGrid");
     QWidget *splitter = Find<QWidget>("Splitter1");
 
     grid->show();
@@ -148,14 +148,14 @@ TEST_F(MainWindow, FormsAreCreatedInOrderWithTheirCaptions)
 {
     QStringList created;
     bool dialogsExistedAtMainWindowCreation = true;
-    forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, 96}, [&](QWidget *form) {
+    forms = CreateAppForms(TMainWindowContext{prompts, fake.Path(), {}, {}, 96}, [&](QWidget *form) {
         created << form->objectName() + "|" + form->windowTitle();
-        if (auto *main = qobject_cast<TForm1 *>(form))
+        if (auto *main = qobject_cast<TMainWindow *>(form))
             dialogsExistedAtMainWindowCreation = main->Dialogs().ConfigDlg || main->Dialogs().MovieDlg;
     });
 
     const QStringList expected = {
-        "Form1|Corvena Video Player", "ConfigDlg|Config",   "InfoDlg|File details",
+        "MainWindow|Corvena Video Player", "ConfigDlg|Config",   "InfoDlg|File details",
         "WebDlg|Open video from Internet", "AboutDlg|About", "TubeDlg|Open video from Youtube",
         "MovieDlg|Movie information",
     };
@@ -237,7 +237,7 @@ TEST_F(MainWindow, FirstShowingOpensTheFirstArgumentAndScalesFiveDialogsOnce)
     checkScaledOnce();
 
     int closed = 0;
-    QObject::connect(&Form(), &TForm1::Closed, [&] { ++closed; });
+    QObject::connect(&Form(), &TMainWindow::Closed, [&] { ++closed; });
     Form().close();
     EXPECT_EQ(closed, 1);
 }
@@ -318,11 +318,11 @@ TEST_F(MainWindow, AboutAndConfigureShowTheirDialogsAndOkHidesThem)
 {
     Create();
     Form().show();
-    Find<QAction>("MenuItem19")->trigger();
+    Find<QAction>("actionHelpAbout")->trigger();
     EXPECT_TRUE(forms.AboutDlg->isVisible());
-    Find<QAction>("MenuItem20")->trigger();
+    Find<QAction>("actionOptionsConfigure")->trigger();
     EXPECT_TRUE(forms.ConfigDlg->isVisible());
-    Find<QAction>("MenuItem20")->trigger(); // already open: stays open
+    Find<QAction>("actionOptionsConfigure")->trigger(); // already open: stays open
     EXPECT_TRUE(forms.ConfigDlg->isVisible());
 
     forms.ConfigDlg->findChild<QPushButton *>("Button1")->click();
@@ -363,47 +363,47 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
         const char *menu;
         QStringList items;
     } menus[] = {
-        {"MenuItem1",
-         {"MenuItem2:Open", "MenuRecent>Recent", "MenuItem3:Save as", "Separator1:-", "MenuItem8:Open from URL",
-          "MenuItem44:Open from Youtube", "Separator3:-", "MenuItem4:Exit"}},
-        {"MenuItem24",
-         {"MenuItem25>Filters", "MenuItem32>Zoom", "MenuChapters>Chapters", "MenuItem45:Resize window", "Separator7:-",
-          "MenuItem47:Screenshot", "MenuItem48:Locate screenshot", "MenuItem22:Movie thumbnails"}},
-        {"MenuItem25",
-         {"MenuItem26:Sharpen", "MenuItem27:Blur", "MenuItem30:Smart Blur", "MenuItem28:Denoise",
-          "MenuItem29:Vibrance", "MenuItem31:Vintage"}},
-        {"MenuItem32", {"MenuItem33:100%", "MenuItem34:125%", "MenuItem35:150%", "MenuItem36:200%"}},
-        {"MenuItem5", {"MenuItem7:Load from file", "Separator2:-", "MenuSubtitleNone:None"}},
-        {"MenuItem6", {}},
-        {"MenuItem21", {"MenuItem23:Video Info", "MenuItem46:Movie Info"}},
-        {"MenuItem18", {"MenuItem20:Configure", "MenuResume:Resume playback"}},
-        {"MenuRecent", {"SeparatorRecent:-", "MenuRecentClear:Clear list"}},
-        {"MenuChapters", {}},
-        {"MenuItem17", {"MenuItem19:About"}},
-        {"PopupMenu1",
-         {"MenuSpeed:0.25x@25", "MenuItem16:0.5x@50", "MenuItem15:0.75x@75", "MenuItem9:1x@100",
-          "MenuItem13:1.25x@125", "MenuItem14:1.5x@150", "MenuItem10:2x@200", "MenuItem12:3x@300",
-          "MenuItem11:4x@400"}},
-        {"PopupMenu2", {"MenuItem37:Save Playlist", "MenuItem38:Load Playlist", "Separator4:-", "MenuItem39:Clear Playlist"}},
-        {"PopupMenu3",
-         {"MenuItem42:Screenshot", "Separator5:-", "MenuItem43:Play", "MenuItem41:Pause", "Separator6:-",
-          "MenuItem40:Fullscreen"}},
+        {"menuFile",
+         {"actionFileOpen:Open", "menuFileRecent>Recent", "actionFileSaveAs:Save as", "separatorFileAddresses:-", "actionFileOpenUrl:Open from URL",
+          "actionFileOpenYoutube:Open from Youtube", "separatorFileExit:-", "actionFileExit:Exit"}},
+        {"menuVideo",
+         {"menuVideoFilters>Filters", "menuVideoZoom>Zoom", "menuVideoChapters>Chapters", "actionVideoResizeWindow:Resize window", "separatorVideoScreenshot:-",
+          "actionVideoScreenshot:Screenshot", "actionVideoLocateScreenshot:Locate screenshot", "actionVideoThumbnails:Movie thumbnails"}},
+        {"menuVideoFilters",
+         {"actionVideoFilterSharpen:Sharpen", "actionVideoFilterBlur:Blur", "actionVideoFilterSmartBlur:Smart Blur", "actionVideoFilterDenoise:Denoise",
+          "actionVideoFilterVibrance:Vibrance", "actionVideoFilterVintage:Vintage"}},
+        {"menuVideoZoom", {"actionVideoZoom100:100%", "actionVideoZoom125:125%", "actionVideoZoom150:150%", "actionVideoZoom200:200%"}},
+        {"menuSubtitles", {"actionSubtitlesLoadFile:Load from file", "separatorSubtitlesTracks:-", "MenuSubtitleNone:None"}},
+        {"menuAudio", {}},
+        {"menuInfo", {"actionInfoVideo:Video Info", "actionInfoMovie:Movie Info"}},
+        {"menuOptions", {"actionOptionsConfigure:Configure", "actionOptionsResume:Resume playback"}},
+        {"menuFileRecent", {"separatorFileRecentClear:-", "actionFileRecentClear:Clear list"}},
+        {"menuVideoChapters", {}},
+        {"menuHelp", {"actionHelpAbout:About"}},
+        {"speedMenu",
+         {"actionSpeed025:0.25x@25", "actionSpeed050:0.5x@50", "actionSpeed075:0.75x@75", "actionSpeed100:1x@100",
+          "actionSpeed125:1.25x@125", "actionSpeed150:1.5x@150", "actionSpeed200:2x@200", "actionSpeed300:3x@300",
+          "actionSpeed400:4x@400"}},
+        {"playlistMenu", {"actionPlaylistSave:Save Playlist", "actionPlaylistLoad:Load Playlist", "separatorPlaylistClear:-", "actionPlaylistClear:Clear Playlist"}},
+        {"videoMenu",
+         {"actionVideoMenuScreenshot:Screenshot", "separatorVideoMenuPlay:-", "actionVideoMenuPlay:Play", "actionVideoMenuPause:Pause", "separatorVideoMenuFullscreen:-",
+          "actionVideoMenuFullscreen:Fullscreen"}},
     };
     for (const auto &m : menus) {
         const QMenu *menu = Find<QMenu>(m.menu);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Describe(menu->actions()), m.items) << m.menu;
     }
-    EXPECT_EQ(Describe(Find<QMenuBar>("MainMenu1")->actions()),
-              (QStringList{"MenuItem1>File", "MenuItem24>Video", "MenuItem5>Subtitles", "MenuItem6>Audio",
-                           "MenuItem21>Info", "MenuItem18>Options", "MenuItem17>Help"}));
+    EXPECT_EQ(Describe(Find<QMenuBar>("menuBar")->actions()),
+              (QStringList{"menuFile>File", "menuVideo>Video", "menuSubtitles>Subtitles", "menuAudio>Audio",
+                           "menuInfo>Info", "menuOptions>Options", "menuHelp>Help"}));
 
-    EXPECT_FALSE(Find<QAction>("Separator2")->isVisible());
-    EXPECT_TRUE(Find<QAction>("MenuItem45")->isCheckable());
-    EXPECT_TRUE(Find<QAction>("MenuResume")->isCheckable());
-    EXPECT_TRUE(Find<QAction>("MenuResume")->isChecked());
-    EXPECT_FALSE(Find<QMenu>("MenuChapters")->menuAction()->isEnabled());
-    EXPECT_FALSE(Find<QAction>("MenuItem45")->isChecked());
+    EXPECT_FALSE(Find<QAction>("separatorSubtitlesTracks")->isVisible());
+    EXPECT_TRUE(Find<QAction>("actionVideoResizeWindow")->isCheckable());
+    EXPECT_TRUE(Find<QAction>("actionOptionsResume")->isCheckable());
+    EXPECT_TRUE(Find<QAction>("actionOptionsResume")->isChecked());
+    EXPECT_FALSE(Find<QMenu>("menuVideoChapters")->menuAction()->isEnabled());
+    EXPECT_FALSE(Find<QAction>("actionVideoResizeWindow")->isChecked());
 }
 
 TEST(LoopImages, OnePerModeAndOnlyNoLoopIsCrossedOutInRed)

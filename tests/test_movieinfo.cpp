@@ -236,7 +236,7 @@ struct MovieLookup : FormTest {
     QString Text(const char *label) { return Child<QLabel>(&Dlg(), label)->text(); }
     QStringList Labels() { return {Text("Label1"), Text("Label2"), Text("Label3")}; }
     qint64 PosterKey() { return Child<QLabel>(&Dlg(), "Image1")->pixmap().cacheKey(); }
-    void MovieInfo() { Find<QAction>("MenuItem46")->trigger(); }
+    void MovieInfo() { Find<QAction>("actionInfoMovie")->trigger(); }
     QStringList More()
     {
         browser.Opened.clear();

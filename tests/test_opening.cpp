@@ -69,7 +69,7 @@ TEST_F(Opening, VolumeAndResumeFollowTheOpenForEveryItem)
     calls = fake.Calls();
     EXPECT_TRUE(calls.contains("mpv_set_property(pause,flag=0)")) << calls.join('\n').toStdString();
     EXPECT_TRUE(State().FPlaying);
-    EXPECT_TRUE(Find<QToolButton>("BtnPaused")->isVisibleTo(&Form()));
+    EXPECT_TRUE(Find<QToolButton>("pauseButton")->isVisibleTo(&Form()));
 }
 
 TEST_F(Opening, SameFileTwiceRestartsItWithoutASecondRow)
@@ -161,9 +161,9 @@ TEST_F(Opening, ToolThatCannotStartIsReportedOnce)
 
 TEST_F(Opening, TrackMenusLoseOnlyTheirRunTimeItems)
 {
-    QMenu *subtitles = Find<QMenu>("MenuItem5");
-    QMenu *audio = Find<QMenu>("MenuItem6");
-    QAction *separator = Find<QAction>("Separator2");
+    QMenu *subtitles = Find<QMenu>("menuSubtitles");
+    QMenu *audio = Find<QMenu>("menuAudio");
+    QAction *separator = Find<QAction>("separatorSubtitlesTracks");
     for (QMenu *menu : {subtitles, audio})
         for (int i = 0; i < 3; ++i)
             menu->addAction(new QAction(QStringLiteral("track %1").arg(i), menu));
@@ -171,7 +171,7 @@ TEST_F(Opening, TrackMenusLoseOnlyTheirRunTimeItems)
 
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     EXPECT_EQ(subtitles->actions().size(), designedSubtitleItems);
-    EXPECT_EQ(subtitles->actions().at(0)->objectName(), "MenuItem7");
+    EXPECT_EQ(subtitles->actions().at(0)->objectName(), "actionSubtitlesLoadFile");
     EXPECT_TRUE(separator->isVisible());
     EXPECT_TRUE(audio->actions().isEmpty());
     // The menus themselves are still in the menu bar.
@@ -194,12 +194,12 @@ TEST_F(Opening, LoadedItemShowsItsDurationAndPlays)
     for (const Case &c : cases) {
         Form().PlayItem(QStringLiteral("/media/a.mkv"));
         Loaded(c.duration);
-        EXPECT_EQ(Find<QLabel>("TotalTime")->text().toStdString(), c.text);
+        EXPECT_EQ(Find<QLabel>("totalTimeLabel")->text().toStdString(), c.text);
         EXPECT_EQ(State().FDuration, c.field);
         EXPECT_FALSE(State().FOpening);
         EXPECT_TRUE(State().FPlaying);
-        EXPECT_TRUE(Find<QToolButton>("BtnPaused")->isVisibleTo(&Form()));
-        EXPECT_FALSE(Find<QToolButton>("BtnPlay")->isVisibleTo(&Form()));
+        EXPECT_TRUE(Find<QToolButton>("pauseButton")->isVisibleTo(&Form()));
+        EXPECT_FALSE(Find<QToolButton>("playButton")->isVisibleTo(&Form()));
     }
 }
 
@@ -231,11 +231,11 @@ TEST_F(Opening, FileOpenAndExit)
 {
     Form().show();
     // Cancelled: nothing happens.
-    Find<QAction>("MenuItem2")->trigger();
+    Find<QAction>("actionFileOpen")->trigger();
     EXPECT_TRUE(Loadfiles().isEmpty());
 
     prompts.OpenAnswers << QStringLiteral("/media/chosen.mkv");
-    Find<QAction>("MenuItem2")->trigger();
+    Find<QAction>("actionFileOpen")->trigger();
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,/media/chosen.mkv)"});
     EXPECT_EQ(Form().windowTitle(), "chosen.mkv - Corvena Video Player");
     ASSERT_EQ(prompts.AskedRequests.size(), 2);
@@ -247,6 +247,6 @@ TEST_F(Opening, FileOpenAndExit)
         EXPECT_TRUE(filter[1].split(';').contains(QLatin1String(mask))) << mask;
     EXPECT_EQ(filter.mid(filter.size() - 2), (QStringList{"All files", "*"}));
 
-    Find<QAction>("MenuItem4")->trigger();
+    Find<QAction>("actionFileExit")->trigger();
     EXPECT_FALSE(Form().isVisible());
 }

@@ -28,11 +28,11 @@ struct OpeningReal : ::testing::Test {
         if (Fixture(QStringLiteral("clip2.mkv")).isEmpty() || Fixture(QStringLiteral("audio.flac")).isEmpty())
             GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
-            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+            TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
     }
 
-    QString StatusText() const { return forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->currentMessage(); }
-    QString Label(const char *name) const { return forms.Form1->findChild<QLabel *>(QLatin1String(name))->text(); }
+    QString StatusText() const { return forms.MainWindow->findChild<QStatusBar *>(QStringLiteral("statusBar"))->currentMessage(); }
+    QString Label(const char *name) const { return forms.MainWindow->findChild<QLabel *>(QLatin1String(name))->text(); }
     // A folder of copies of fixtures, by name (corrupt.mkv is random bytes).
     static QString MakeFolder(const QTemporaryDir &tmp, const QList<std::pair<QString, QString>> &files)
     {
@@ -41,11 +41,11 @@ struct OpeningReal : ::testing::Test {
         return tmp.path();
     }
 
-    bool WaitLoaded() { return WaitFor([this] { return !forms.Form1->State().FOpening; }, 10000); }
+    bool WaitLoaded() { return WaitFor([this] { return !forms.MainWindow->State().FOpening; }, 10000); }
 
     int AudioTracks()
     {
-        TMPVPlayer *mpv = forms.Form1->Player();
+        TMPVPlayer *mpv = forms.MainWindow->Player();
         int n = 0;
         for (int i = 0; i <= mpv->TrackListHigh(); ++i)
             n += mpv->GetTrackTypeName(i) == QLatin1String("Audio");
@@ -57,11 +57,11 @@ struct OpeningReal : ::testing::Test {
 
 TEST_F(OpeningReal, FileLoadsAndShowsItsDuration)
 {
-    forms.Form1->PlayItem(Fixture(QStringLiteral("clip.mkv")));
+    forms.MainWindow->PlayItem(Fixture(QStringLiteral("clip.mkv")));
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_TRUE(forms.Form1->State().FPlaying);
-    EXPECT_NEAR(forms.Form1->State().FDuration, 4000, 100);
-    EXPECT_EQ(forms.Form1->findChild<QLabel *>(QStringLiteral("TotalTime"))->text(), "00:00:04");
+    EXPECT_TRUE(forms.MainWindow->State().FPlaying);
+    EXPECT_NEAR(forms.MainWindow->State().FDuration, 4000, 100);
+    EXPECT_EQ(forms.MainWindow->findChild<QLabel *>(QStringLiteral("totalTimeLabel"))->text(), "00:00:04");
     EXPECT_EQ(AudioTracks(), 2);
 }
 
@@ -69,11 +69,11 @@ TEST_F(OpeningReal, SecondLineOfALinkIsTheItemsAudio)
 {
     const QString link = Fixture(QStringLiteral("clip2.mkv")) + QStringLiteral("\r\n") +
                          Fixture(QStringLiteral("audio.flac")) + QStringLiteral("\r\n");
-    forms.Form1->PlayItem(QStringLiteral("https://youtu.be/abc"), link);
+    forms.MainWindow->PlayItem(QStringLiteral("https://youtu.be/abc"), link);
     ASSERT_TRUE(WaitLoaded());
     // clip2's own sound and the separate stream.
     EXPECT_EQ(AudioTracks(), 2);
-    EXPECT_EQ(forms.Form1->State().FCurrentFile, "https://youtu.be/abc");
+    EXPECT_EQ(forms.MainWindow->State().FCurrentFile, "https://youtu.be/abc");
     EXPECT_TRUE(prompts.Messages.isEmpty());
 }
 
@@ -81,20 +81,20 @@ TEST_F(OpeningReal, ItemThatCannotBeOpenedIsReportedAndTheNextStarts)
 {
     QTemporaryDir tmp;
     const QString folder = MakeFolder(tmp, {{"a.mkv", "clip.mkv"}, {"b.mkv", "corrupt.mkv"}, {"c.mkv", "clip2.mkv"}});
-    forms.Form1->PlayItem(folder);
-    ASSERT_TRUE(WaitFor([this] { return Label("TotalTime") == "00:00:04"; }, 10000));
+    forms.MainWindow->PlayItem(folder);
+    ASSERT_TRUE(WaitFor([this] { return Label("totalTimeLabel") == "00:00:04"; }, 10000));
     QStringList messages;
-    QObject::connect(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1")), &QStatusBar::messageChanged,
+    QObject::connect(forms.MainWindow->findChild<QStatusBar *>(QStringLiteral("statusBar")), &QStatusBar::messageChanged,
                      [&messages](const QString &text) { messages << text; });
     // The broken item in the middle, started by hand after a longer one had loaded.
-    forms.Form1->PlayItem(folder + QStringLiteral("/b.mkv"));
+    forms.MainWindow->PlayItem(folder + QStringLiteral("/b.mkv"));
     ASSERT_TRUE(WaitFor([&messages] { return !messages.isEmpty(); }, 10000));
     EXPECT_TRUE(messages.first().startsWith("Cannot play b.mkv: ")) << messages.first().toStdString();
     EXPECT_GT(messages.first().size(), QStringLiteral("Cannot play b.mkv: ").size()); // libmpv's reason
     // It is passed over as at its end: the next item loads, the message goes.
-    ASSERT_TRUE(WaitFor([this] { return forms.Form1->State().FCurrentFile.endsWith("/c.mkv") && !forms.Form1->State().FOpening; },
+    ASSERT_TRUE(WaitFor([this] { return forms.MainWindow->State().FCurrentFile.endsWith("/c.mkv") && !forms.MainWindow->State().FOpening; },
                         10000));
-    EXPECT_EQ(Label("TotalTime"), "00:00:02");
+    EXPECT_EQ(Label("totalTimeLabel"), "00:00:02");
     EXPECT_TRUE(StatusText().isEmpty());
 }
 
@@ -102,44 +102,44 @@ TEST_F(OpeningReal, PlaylistOfOnlyBrokenItemsMakesOneRoundAndStops)
 {
     QTemporaryDir tmp;
     const QString folder = MakeFolder(tmp, {{"a.mkv", "clip.mkv"}, {"x1.mkv", "corrupt.mkv"}, {"x2.mkv", "corrupt.mkv"}, {"x3.mkv", "corrupt.mkv"}});
-    forms.Form1->PlayItem(folder);
-    ASSERT_TRUE(WaitFor([this] { return Label("TotalTime") == "00:00:04"; }, 10000));
+    forms.MainWindow->PlayItem(folder);
+    ASSERT_TRUE(WaitFor([this] { return Label("totalTimeLabel") == "00:00:04"; }, 10000));
     // Only broken items from now on, looping over the whole list.
-    forms.Form1->findChild<QAbstractButton *>(QStringLiteral("BtnLoop"))->click();
-    forms.Form1->findChild<QAbstractButton *>(QStringLiteral("BtnLoop"))->click();
-    ASSERT_EQ(forms.Form1->State().FLoopMode, 2);
+    forms.MainWindow->findChild<QAbstractButton *>(QStringLiteral("loopButton"))->click();
+    forms.MainWindow->findChild<QAbstractButton *>(QStringLiteral("loopButton"))->click();
+    ASSERT_EQ(forms.MainWindow->State().FLoopMode, 2);
     QFile::remove(folder + QStringLiteral("/a.mkv"));
     QFile::copy(folder + QStringLiteral("/x1.mkv"), folder + QStringLiteral("/a.mkv"));
     int starts = 0;
-    forms.Form1->Player()->OnStartFile = [&starts](QObject *) { ++starts; };
-    forms.Form1->PlayItem(folder + QStringLiteral("/x1.mkv"));
+    forms.MainWindow->Player()->OnStartFile = [&starts](QObject *) { ++starts; };
+    forms.MainWindow->PlayItem(folder + QStringLiteral("/x1.mkv"));
 
     // x1, x2, x3, a: each once, then nothing more.
     ASSERT_TRUE(WaitFor([this] { return StatusText().startsWith("Cannot play a.mkv: "); }, 15000));
     WaitFor([] { return false; }, 1500);
     EXPECT_EQ(starts, 4);
-    EXPECT_FALSE(forms.Form1->State().FOpening);
-    EXPECT_FALSE(forms.Form1->State().FPlaying);
-    EXPECT_EQ(Label("CurTime"), "00:00:00");
-    EXPECT_EQ(Label("TotalTime"), "00:00:00");
+    EXPECT_FALSE(forms.MainWindow->State().FOpening);
+    EXPECT_FALSE(forms.MainWindow->State().FPlaying);
+    EXPECT_EQ(Label("elapsedTimeLabel"), "00:00:00");
+    EXPECT_EQ(Label("totalTimeLabel"), "00:00:00");
 }
 
 TEST_F(OpeningReal, FolderRowCaptionAndNextFollowTheFilePlaying)
 {
     QTemporaryDir tmp;
     const QString folder = MakeFolder(tmp, {{"a.mkv", "clip.mkv"}, {"b.mkv", "clip2.mkv"}, {"c.mkv", "clip2.mkv"}});
-    forms.Form1->PlayItem(folder);
+    forms.MainWindow->PlayItem(folder);
     ASSERT_TRUE(WaitLoaded());
     const QString first = folder + QStringLiteral("/a.mkv");
-    EXPECT_EQ(forms.Form1->State().FCurrentFile, first);
-    EXPECT_EQ(forms.Form1->windowTitle(), "a.mkv - Corvena Video Player");
-    EXPECT_EQ(forms.Form1->findChild<QTableView *>(QStringLiteral("SG"))->currentIndex().row(), 0);
+    EXPECT_EQ(forms.MainWindow->State().FCurrentFile, first);
+    EXPECT_EQ(forms.MainWindow->windowTitle(), "a.mkv - Corvena Video Player");
+    EXPECT_EQ(forms.MainWindow->findChild<QTableView *>(QStringLiteral("playlistGrid"))->currentIndex().row(), 0);
 
     // "Next clip" goes on from the file playing, as the end of the item would.
-    forms.Form1->findChild<QAbstractButton *>(QStringLiteral("BtnNext"))->click();
+    forms.MainWindow->findChild<QAbstractButton *>(QStringLiteral("nextButton"))->click();
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_EQ(forms.Form1->State().FCurrentFile, folder + QStringLiteral("/b.mkv"));
-    EXPECT_EQ(forms.Form1->findChild<QTableView *>(QStringLiteral("SG"))->currentIndex().row(), 1);
+    EXPECT_EQ(forms.MainWindow->State().FCurrentFile, folder + QStringLiteral("/b.mkv"));
+    EXPECT_EQ(forms.MainWindow->findChild<QTableView *>(QStringLiteral("playlistGrid"))->currentIndex().row(), 1);
 }
 
 TEST_F(OpeningReal, FileCutShortSaysSoAndOneCutBeforeItsFirstFrameIsUnloaded)
@@ -161,28 +161,28 @@ TEST_F(OpeningReal, FileCutShortSaysSoAndOneCutBeforeItsFirstFrameIsUnloaded)
     const QString good = tmp.filePath(QStringLiteral("good.mkv"));
     QFile::copy(Fixture(QStringLiteral("clip2.mkv")), good);
     for (const QString &item : {early, third, good})
-        forms.Form1->AddToPlaylist(item, true);
+        forms.MainWindow->AddToPlaylist(item, true);
     QStringList messages;
-    QObject::connect(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1")), &QStatusBar::messageChanged,
+    QObject::connect(forms.MainWindow->findChild<QStatusBar *>(QStringLiteral("statusBar")), &QStatusBar::messageChanged,
                      [&messages](const QString &text) { messages << text; });
 
-    forms.Form1->PlayItem(early);
+    forms.MainWindow->PlayItem(early);
     ASSERT_TRUE(WaitFor([&messages] { return messages.contains("early.mp4 ended early: the file is incomplete"); }, 15000))
         << messages.join(" | ").toStdString();
     // Nothing of it came out; it was unloaded, so nothing of the item before stays, and the
     // playlist went on.
-    ASSERT_TRUE(WaitFor([this, &third] { return forms.Form1->State().FCurrentFile == third; }, 10000));
+    ASSERT_TRUE(WaitFor([this, &third] { return forms.MainWindow->State().FCurrentFile == third; }, 10000));
     ASSERT_TRUE(WaitLoaded());
-    EXPECT_EQ(Label("TotalTime"), "00:00:30");
+    EXPECT_EQ(Label("totalTimeLabel"), "00:00:30");
 
     // Three seconds of it play, then the same message, which stays while the next plays.
     ASSERT_TRUE(WaitFor([&messages] { return messages.contains("third.mp4 ended early: the file is incomplete"); }, 20000))
         << messages.join(" | ").toStdString();
-    ASSERT_TRUE(WaitFor([this, &good] { return forms.Form1->State().FCurrentFile == good && !forms.Form1->State().FOpening; },
+    ASSERT_TRUE(WaitFor([this, &good] { return forms.MainWindow->State().FCurrentFile == good && !forms.MainWindow->State().FOpening; },
                         10000));
     EXPECT_EQ(StatusText(), "third.mp4 ended early: the file is incomplete");
     // A clip that plays to its end says nothing.
     messages.clear();
-    ASSERT_TRUE(WaitFor([this] { return !forms.Form1->State().FPlaying; }, 10000));
+    ASSERT_TRUE(WaitFor([this] { return !forms.MainWindow->State().FPlaying; }, 10000));
     EXPECT_FALSE(messages.join(" ").contains("ended early")) << messages.join(" | ").toStdString();
 }

@@ -44,11 +44,11 @@ struct PlaylistWindow : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, 96});
+        forms = CreateAppForms(TMainWindowContext{prompts, fake.Path(), {}, {}, 96});
         Form().show();
     }
-    TForm1 &Form() { return *forms.Form1; }
-    QTableView *Grid() { return Form().findChild<QTableView *>(QStringLiteral("SG")); }
+    TMainWindow &Form() { return *forms.MainWindow; }
+    QTableView *Grid() { return Form().findChild<QTableView *>(QStringLiteral("playlistGrid")); }
     QToolButton *Button(const char *name) { return Form().findChild<QToolButton *>(QString::fromLatin1(name)); }
     QAction *Action(const char *name) { return Form().findChild<QAction *>(QString::fromLatin1(name)); }
     const TPlaylistModel &List() { return *Form().State().FPlaylist; }
@@ -103,7 +103,7 @@ struct PlaylistWindow : ::testing::Test {
     void DropOnGrid(const QStringList &names)
     {
         if (!Grid()->isVisible()) // nobody drops on a hidden grid
-            Button("BtnPlaylist")->click();
+            Button("playlistButton")->click();
         QCoreApplication::processEvents();
         Drop(Grid()->viewport(), QPoint(20, 20), names);
     }
@@ -139,7 +139,7 @@ struct PlaylistWindow : ::testing::Test {
     void SetLoopMode(int mode)
     {
         while (Form().State().FLoopMode != mode)
-            Button("BtnLoop")->click();
+            Button("loopButton")->click();
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F(PlaylistWindow, GridShowsPlaceholderRowsAndKeepsItsNumberColumn)
     QWidget *splitter = Form().findChild<QWidget *>(QStringLiteral("Splitter1"));
     EXPECT_FALSE(grid->isVisible());
     // Header row plus four empty rows before anything was added.
-    Button("BtnPlaylist")->click();
+    Button("playlistButton")->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(grid->isVisible());
     EXPECT_TRUE(splitter->isVisible());
@@ -168,7 +168,7 @@ TEST_F(PlaylistWindow, GridShowsPlaceholderRowsAndKeepsItsNumberColumn)
         EXPECT_EQ(grid->columnWidth(1), grid->viewport()->width() - 40) << width;
     }
 
-    Button("BtnPlaylist")->click();
+    Button("playlistButton")->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(grid->isVisible());
     EXPECT_FALSE(splitter->isVisible());
@@ -231,7 +231,7 @@ TEST_F(PlaylistWindow, PressOnARowStartsItsItem)
     EXPECT_TRUE(Opened().isEmpty());
 
     // The empty rows of a fresh or cleared grid start nothing either.
-    Action("MenuItem39")->trigger();
+    Action("actionPlaylistClear")->trigger();
     Press(0);
     EXPECT_TRUE(Opened().isEmpty());
 }
@@ -300,10 +300,10 @@ TEST_F(PlaylistWindow, PlayingRowStaysMarkedAndRowsShowNamesAndLengths)
     EXPECT_EQ(boldRows(), (QList<int>{10, 11}));
 
     // "Next clip": the mark goes with the playing item.
-    Button("BtnNext")->click();
+    Button("nextButton")->click();
     EXPECT_EQ(boldRows(), (QList<int>{20, 21}));
 
-    Action("MenuItem39")->trigger();
+    Action("actionPlaylistClear")->trigger();
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
     fake.ClearCalls();
     Press(0); // nothing below the header starts anything
@@ -312,7 +312,7 @@ TEST_F(PlaylistWindow, PlayingRowStaysMarkedAndRowsShowNamesAndLengths)
 
 TEST_F(PlaylistWindow, LoopButtonStepsThroughThreeModes)
 {
-    QToolButton *loop = Button("BtnLoop");
+    QToolButton *loop = Button("loopButton");
     const char *hints[] = {"Loop song/clip", "Loop playlist", "Don't loop"};
     for (int click = 0; click < 3; ++click) {
         loop->click();
@@ -326,14 +326,14 @@ TEST_F(PlaylistWindow, LoopButtonStepsThroughThreeModes)
 TEST_F(PlaylistWindow, NextClipAndTheEndOfAnItemByLoopMode)
 {
     // Nothing to go to yet.
-    Button("BtnNext")->click();
+    Button("nextButton")->click();
     EXPECT_TRUE(Opened().isEmpty());
 
     DropOnGrid({"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"});
     Press(2);
     Loaded();
     // "Next clip" wraps to the first in every mode, also in mode 0.
-    Button("BtnNext")->click();
+    Button("nextButton")->click();
     Loaded();
     EXPECT_EQ(Opened(), (QStringList{"/v/c.mkv", "/v/a.mkv"}));
 
@@ -360,7 +360,7 @@ TEST_F(PlaylistWindow, NextClipAndTheEndOfAnItemByLoopMode)
     }
 
     // Mode 1 restarts an item that is no longer in the playlist.
-    Action("MenuItem39")->trigger();
+    Action("actionPlaylistClear")->trigger();
     fake.ClearCalls();
     PlayedToTheEnd();
     EXPECT_EQ(Opened(), QStringList{"/v/b.mkv"});
@@ -369,10 +369,10 @@ TEST_F(PlaylistWindow, NextClipAndTheEndOfAnItemByLoopMode)
     // Cleared, in mode 0 and 2: nothing starts; "Next clip" does nothing.
     for (int mode : {0, 2}) {
         SetLoopMode(mode);
-        Action("MenuItem39")->trigger();
+        Action("actionPlaylistClear")->trigger();
         fake.ClearCalls();
         PlayedToTheEnd();
-        Button("BtnNext")->click();
+        Button("nextButton")->click();
         EXPECT_TRUE(Opened().isEmpty()) << mode;
     }
     EXPECT_EQ(Form().State().FCurrentFile, "/v/b.mkv"); // clearing leaves the current item alone
@@ -390,7 +390,7 @@ TEST_F(PlaylistWindow, MovedRowsChangeThePlayOrderAndTheSavedFile)
 
     Press(1);
     Loaded();
-    Button("BtnNext")->click();
+    Button("nextButton")->click();
     Loaded();
     fake.ClearCalls();
     PlayedToTheEnd(); // a is last now: mode 0 stops
@@ -398,7 +398,7 @@ TEST_F(PlaylistWindow, MovedRowsChangeThePlayOrderAndTheSavedFile)
 
     const QString path = tmp.filePath("moved.cvl");
     prompts.SaveAnswers << path;
-    Action("MenuItem37")->trigger();
+    Action("actionPlaylistSave")->trigger();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/b.mkv\r\n/v/c.mkv\r\n/v/a.mkv\r\n"));
@@ -411,7 +411,7 @@ TEST_F(PlaylistWindow, SavedListGetsItsExtensionAndReplacesOnlyWhenAllowed)
     DropOnGrid({"/v/a.mkv"});
     const QString path = tmp.filePath("list.cvl");
     prompts.SaveAnswers << tmp.filePath("list");
-    Action("MenuItem37")->trigger();
+    Action("actionPlaylistSave")->trigger();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/a.mkv\r\n"));
@@ -420,7 +420,7 @@ TEST_F(PlaylistWindow, SavedListGetsItsExtensionAndReplacesOnlyWhenAllowed)
 
     DropOnGrid({"/v/b.mkv"});
     prompts.SaveAnswers << tmp.filePath("list"); // No
-    Action("MenuItem37")->trigger();
+    Action("actionPlaylistSave")->trigger();
     EXPECT_EQ(prompts.Questions, QStringList{"list.cvl already exists.\nDo you want to replace it?"});
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/a.mkv\r\n"));
@@ -428,7 +428,7 @@ TEST_F(PlaylistWindow, SavedListGetsItsExtensionAndReplacesOnlyWhenAllowed)
 
     prompts.SaveAnswers << tmp.filePath("list");
     prompts.YesNoAnswers << true;
-    Action("MenuItem37")->trigger();
+    Action("actionPlaylistSave")->trigger();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("**CVP Playlist**\r\n/v/a.mkv\r\n/v/b.mkv\r\n"));
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"list.cvl"});
@@ -442,8 +442,8 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     Loaded();
 
     // Cancelled dialogs do nothing.
-    Action("MenuItem37")->trigger();
-    Action("MenuItem38")->trigger();
+    Action("actionPlaylistSave")->trigger();
+    Action("actionPlaylistLoad")->trigger();
     ASSERT_EQ(prompts.AskedRequests.size(), 2);
     for (const TFileDialogRequest &request : prompts.AskedRequests) {
         EXPECT_EQ(request.Filter, "Corvena Playlist .CVL|*.cvl");
@@ -452,16 +452,16 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     EXPECT_FALSE(QFile::exists(path));
 
     prompts.SaveAnswers << path;
-    Action("MenuItem37")->trigger();
+    Action("actionPlaylistSave")->trigger();
     EXPECT_TRUE(prompts.Messages.isEmpty());
 
     // Loading replaces the list, shows the grid, selects the last line's row and plays nothing.
-    Action("MenuItem39")->trigger();
+    Action("actionPlaylistClear")->trigger();
     DropOnGrid({"/v/other.mkv"});
     Grid()->hide();
     fake.ClearCalls();
     prompts.OpenAnswers << path;
-    Action("MenuItem38")->trigger();
+    Action("actionPlaylistLoad")->trigger();
     EXPECT_TRUE(prompts.Messages.isEmpty());
     EXPECT_EQ(List().Items(), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
     EXPECT_EQ(Column(0), (QStringList{"1", "2"}));
@@ -479,9 +479,9 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     const QString nowhere = tmp.filePath("no/such/dir/list.cvl");
     prompts.OpenAnswers << bad.fileName() << missing;
     prompts.SaveAnswers << nowhere;
-    Action("MenuItem38")->trigger();
-    Action("MenuItem38")->trigger();
-    Action("MenuItem37")->trigger();
+    Action("actionPlaylistLoad")->trigger();
+    Action("actionPlaylistLoad")->trigger();
+    Action("actionPlaylistSave")->trigger();
     ASSERT_EQ(prompts.Messages.size(), 3);
     EXPECT_EQ(prompts.Messages[0], "Invalid playlist format");
     EXPECT_TRUE(prompts.Messages[1].contains(missing)) << prompts.Messages[1].toStdString();
@@ -489,12 +489,12 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     EXPECT_EQ(List().Items(), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
 
     // An empty playlist round-trips to the header row alone.
-    Action("MenuItem39")->trigger();
+    Action("actionPlaylistClear")->trigger();
     prompts.SaveAnswers << path;
-    Action("MenuItem37")->trigger();
+    Action("actionPlaylistSave")->trigger();
     DropOnGrid({"/v/z.mkv"});
     prompts.OpenAnswers << path;
-    Action("MenuItem38")->trigger();
+    Action("actionPlaylistLoad")->trigger();
     EXPECT_EQ(List().Count(), 0);
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
 }

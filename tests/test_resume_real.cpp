@@ -50,20 +50,20 @@ struct ResumeReal : ::testing::Test {
     void Start()
     {
         forms = CreateAppForms(
-            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
-        forms.Form1->SetConfigFile(dir.filePath(QStringLiteral("config.ini")));
-        forms.Form1->show();
+            TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+        forms.MainWindow->SetConfigFile(dir.filePath(QStringLiteral("config.ini")));
+        forms.MainWindow->show();
         QCoreApplication::processEvents();
     }
 
     void Finish()
     {
-        forms.Form1->close();
+        forms.MainWindow->close();
         forms = TAppForms();
     }
 
-    TForm1 &Form() { return *forms.Form1; }
-    TMPVPlayer &Mpv() { return *forms.Form1->Player(); }
+    TMainWindow &Form() { return *forms.MainWindow; }
+    TMPVPlayer &Mpv() { return *forms.MainWindow->Player(); }
     template <class T>
     T *Find(const char *name) { return Form().findChild<T *>(QString::fromLatin1(name)); }
 
@@ -90,7 +90,7 @@ struct ResumeReal : ::testing::Test {
         QCoreApplication::sendEvent(target, &event);
     }
 
-    QString StatusText() { return Find<QStatusBar>("StatusBar1")->currentMessage(); }
+    QString StatusText() { return Find<QStatusBar>("statusBar")->currentMessage(); }
 
     // Runtime entries of a menu (the designed items carry a name).
     QList<QAction *> Entries(const char *menu)
@@ -139,13 +139,13 @@ TEST_F(ResumeReal, ClosedInTheMiddleGoesOnFromThereNextRun)
     ASSERT_TRUE(WaitPosition(12000, 13000));
     ASSERT_TRUE(Open(clip));
     ASSERT_EQ(Form().PlayerState().Resume.size(), 1);
-    Find<QAction>("MenuResume")->trigger();
+    Find<QAction>("actionOptionsResume")->trigger();
     ASSERT_TRUE(Open(chapters));
     EXPECT_LT(Mpv().GetPositionMs(), 2000);
     Finish();
     EXPECT_TRUE(QFile(dir.filePath("config.ini")).open(QIODevice::ReadOnly));
     Start();
-    EXPECT_FALSE(Find<QAction>("MenuResume")->isChecked()); // kept in config.ini
+    EXPECT_FALSE(Find<QAction>("actionOptionsResume")->isChecked()); // kept in config.ini
     Finish();
     EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join(" | ").toStdString();
 }
@@ -154,7 +154,7 @@ TEST_F(ResumeReal, ThePlayingItemChosenAgainStartsOverAndAClickOnItsRowLeavesIt)
 {
     Start();
     ASSERT_TRUE(Open(chapters));
-    QTableView *grid = Find<QTableView>("SG");
+    QTableView *grid = Find<QTableView>("playlistGrid");
     const QPoint row0 = grid->visualRect(grid->model()->index(0, 1)).center();
     const auto click = [&] {
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -204,11 +204,11 @@ TEST_F(ResumeReal, ThePlayingItemChosenAgainStartsOverAndAClickOnItsRowLeavesIt)
 TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
 {
     Start();
-    QMenu *menu = Find<QMenu>("MenuChapters");
+    QMenu *menu = Find<QMenu>("menuVideoChapters");
     EXPECT_FALSE(menu->menuAction()->isEnabled()); // nothing loaded
     ASSERT_TRUE(Open(chapters));
     ASSERT_TRUE(menu->menuAction()->isEnabled());
-    QList<QAction *> items = Entries("MenuChapters");
+    QList<QAction *> items = Entries("menuVideoChapters");
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), "Opening\t00:00:00");
     EXPECT_EQ(items[1]->text(), "Middle\t00:00:10");
@@ -217,7 +217,7 @@ TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
 
     const auto *marks = Form().findChild<TChapterMarks *>(QStringLiteral("ChapterMarks"));
     ASSERT_NE(marks, nullptr);
-    const int width = Find<QWidget>("Panel1")->width();
+    const int width = Find<QWidget>("seekBar")->width();
     ASSERT_EQ(marks->Positions().size(), 2);
     EXPECT_NEAR(marks->Positions()[0], width / 3, 1);
     EXPECT_NEAR(marks->Positions()[1], 2 * width / 3, 1);
@@ -242,8 +242,8 @@ TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
 
     // With the playlist focused the keys page the list, and the item stays where it is.
     Form().activateWindow();
-    Find<QTableView>("SG")->setFocus();
-    if (QApplication::focusWidget() == Find<QTableView>("SG")) {
+    Find<QTableView>("playlistGrid")->setFocus();
+    if (QApplication::focusWidget() == Find<QTableView>("playlistGrid")) {
         Key(Qt::Key_PageDown);
         WaitFor([] { return false; }, 300);
         EXPECT_TRUE(WaitPosition(10000, 10500)) << Mpv().GetPositionMs();
@@ -257,7 +257,7 @@ TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
     // An item without chapters: the menu is disabled and empty, the marks gone.
     ASSERT_TRUE(Open(clip));
     EXPECT_FALSE(menu->menuAction()->isEnabled());
-    EXPECT_TRUE(Entries("MenuChapters").isEmpty());
+    EXPECT_TRUE(Entries("menuVideoChapters").isEmpty());
     EXPECT_TRUE(marks->Positions().isEmpty());
     Finish();
 }
@@ -276,7 +276,7 @@ TEST_F(ResumeReal, ResumeOffKeepsNoPointsAndClearingRecentCanForgetThem)
     Start();
     leaveChaptersAt12();
     ASSERT_EQ(SavedState()->Resume.size(), 1);
-    Find<QAction>("MenuResume")->trigger(); // off
+    Find<QAction>("actionOptionsResume")->trigger(); // off
     EXPECT_TRUE(Form().PlayerState().Resume.isEmpty());
     EXPECT_TRUE(SavedState()->Resume.isEmpty());
 
@@ -302,20 +302,20 @@ TEST_F(ResumeReal, ResumeOffKeepsNoPointsAndClearingRecentCanForgetThem)
     EXPECT_TRUE(SavedState()->Resume.isEmpty());
 
     // Clear list asks; No keeps the points, Yes forgets them with the list.
-    Find<QAction>("MenuResume")->trigger(); // on again
+    Find<QAction>("actionOptionsResume")->trigger(); // on again
     leaveChaptersAt12();
-    Find<QAction>("MenuRecentClear")->trigger();
+    Find<QAction>("actionFileRecentClear")->trigger();
     ASSERT_EQ(prompts.Questions.size(), 1);
     EXPECT_EQ(prompts.Questions[0], "Also forget where each item was left off?");
     EXPECT_TRUE(SavedState()->Recent.isEmpty());
     EXPECT_EQ(SavedState()->Resume.size(), 1);
     leaveChaptersAt12();
     prompts.YesNoAnswers = {true};
-    Find<QAction>("MenuRecentClear")->trigger();
+    Find<QAction>("actionFileRecentClear")->trigger();
     EXPECT_TRUE(SavedState()->Recent.isEmpty());
     EXPECT_TRUE(SavedState()->Resume.isEmpty());
     // Nothing to forget: no question.
-    Find<QAction>("MenuRecentClear")->trigger();
+    Find<QAction>("actionFileRecentClear")->trigger();
     EXPECT_EQ(prompts.Questions.size(), 2);
     Finish();
 }
@@ -331,8 +331,8 @@ TEST_F(ResumeReal, RecentItemsSurviveARestartAndOpenLikeFileOpen)
     Finish();
 
     Start();
-    Find<QMenu>("MenuItem1")->aboutToShow(); // the File menu opens: entries are looked at afresh
-    QList<QAction *> entries = Entries("MenuRecent");
+    Find<QMenu>("menuFile")->aboutToShow(); // the File menu opens: entries are looked at afresh
+    QList<QAction *> entries = Entries("menuFileRecent");
     ASSERT_EQ(entries.size(), 3);
     ASSERT_TRUE(WaitFor([&entries] { return !entries[2]->isEnabled(); }, 10000));
     EXPECT_EQ(entries[0]->data().toString(), chapters);
@@ -347,12 +347,12 @@ TEST_F(ResumeReal, RecentItemsSurviveARestartAndOpenLikeFileOpen)
     EXPECT_EQ(Form().windowTitle(), "clip.mkv - Corvena Video Player");
     EXPECT_EQ(Form().PlayerState().Recent.first(), clip);
 
-    Find<QAction>("MenuRecentClear")->trigger();
-    EXPECT_TRUE(Entries("MenuRecent").isEmpty());
-    EXPECT_FALSE(Find<QAction>("MenuRecentClear")->isEnabled());
+    Find<QAction>("actionFileRecentClear")->trigger();
+    EXPECT_TRUE(Entries("menuFileRecent").isEmpty());
+    EXPECT_FALSE(Find<QAction>("actionFileRecentClear")->isEnabled());
     Finish();
     Start();
-    EXPECT_TRUE(Entries("MenuRecent").isEmpty());
+    EXPECT_TRUE(Entries("menuFileRecent").isEmpty());
     Finish();
 }
 
@@ -380,7 +380,7 @@ TEST_F(ResumeReal, ItemsThatFailToOpenStayOutOfRecent)
         ASSERT_TRUE(Open(path));
         EXPECT_FALSE(Form().State().FPlaying);
         EXPECT_EQ(Form().PlayerState().Recent, QStringList({clip}));
-        EXPECT_EQ(Entries("MenuRecent").size(), 1);
+        EXPECT_EQ(Entries("menuFileRecent").size(), 1);
     }
     Finish();
     Start();

@@ -148,30 +148,30 @@ struct SeekPreviewWindow : ::testing::Test {
         if (Fixture(QStringLiteral("colours.mkv")).isEmpty())
             GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
-            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
-        forms.Form1->show();
+            TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+        forms.MainWindow->show();
     }
 
-    TMPVPlayer &Mpv() { return *forms.Form1->Player(); }
-    QWidget *Bar() { return forms.Form1->findChild<QWidget *>(QStringLiteral("Panel1")); }
+    TMPVPlayer &Mpv() { return *forms.MainWindow->Player(); }
+    QWidget *Bar() { return forms.MainWindow->findChild<QWidget *>(QStringLiteral("seekBar")); }
     TSeekPreviewPopup *Popup()
     {
-        return static_cast<TSeekPreviewPopup *>(forms.Form1->findChild<QWidget *>(QStringLiteral("SeekPreview")));
+        return static_cast<TSeekPreviewPopup *>(forms.MainWindow->findChild<QWidget *>(QStringLiteral("SeekPreview")));
     }
-    const TSeekPreviewer &Previewer() { return forms.Form1->SeekPreviewer(); }
+    const TSeekPreviewer &Previewer() { return forms.MainWindow->SeekPreviewer(); }
 
     void Open(const QString &file)
     {
-        forms.Form1->PlayItem(file);
-        ASSERT_TRUE(WaitFor([this] { return !forms.Form1->State().FOpening; }, 10000));
-        ASSERT_GT(forms.Form1->State().FDuration, 30000);
+        forms.MainWindow->PlayItem(file);
+        ASSERT_TRUE(WaitFor([this] { return !forms.MainWindow->State().FOpening; }, 10000));
+        ASSERT_GT(forms.MainWindow->State().FDuration, 30000);
     }
 
     // The pointer moves over the seek bar to the place of position ms; returns that
     // place's position as the bar maps it.
     qint32 Hover(qint32 ms)
     {
-        const qint64 duration = forms.Form1->State().FDuration;
+        const qint64 duration = forms.MainWindow->State().FDuration;
         const int x = static_cast<int>(qint64(ms) * Bar()->width() / duration);
         QMouseEvent move(QEvent::MouseMove, QPointF(x, 5), Bar()->mapToGlobal(QPointF(x, 5)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
@@ -218,7 +218,7 @@ TEST_F(SeekPreviewWindow, HoveringShowsThePictureAndLeavesPlaybackAlone)
         }
     }
     EXPECT_TRUE(Mpv().IsPaused());
-    EXPECT_FALSE(forms.Form1->State().FPlaying);
+    EXPECT_FALSE(forms.MainWindow->State().FPlaying);
     EXPECT_EQ(Mpv().GetPositionMs(), before);
 
     Leave();

@@ -42,20 +42,20 @@ struct SettingsWindow : ::testing::Test {
     // Creates the forms and shows the main window, which loads config.ini.
     void Start(double dpi = 96, const QString &config = QString())
     {
-        forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, dpi});
-        forms.Form1->SetConfigFile(config.isEmpty() ? ConfigPath() : config);
-        forms.Form1->show();
+        forms = CreateAppForms(TMainWindowContext{prompts, fake.Path(), {}, {}, dpi});
+        forms.MainWindow->SetConfigFile(config.isEmpty() ? ConfigPath() : config);
+        forms.MainWindow->show();
     }
 
     TIniFile CloseAndRead()
     {
-        forms.Form1->close();
+        forms.MainWindow->close();
         std::optional<TIniFile> ini = LoadIniFile(ConfigPath());
         EXPECT_TRUE(ini.has_value());
         return ini.value_or(TIniFile());
     }
 
-    TForm1 &Form() { return *forms.Form1; }
+    TMainWindow &Form() { return *forms.MainWindow; }
     template <class T>
     T *InDlg(const char *name) { return forms.ConfigDlg->findChild<T *>(QString::fromLatin1(name)); }
     QLabel *Label1() { return InDlg<QLabel>("Label1"); }
@@ -64,7 +64,7 @@ struct SettingsWindow : ::testing::Test {
     QCheckBox *CheckBox2() { return InDlg<QCheckBox>("CheckBox2"); }
     template <class T>
     T *Find(const char *name) { return Form().findChild<T *>(QString::fromLatin1(name)); }
-    QAction *MenuItem45() { return Find<QAction>("MenuItem45"); }
+    QAction *actionVideoResizeWindow() { return Find<QAction>("actionVideoResizeWindow"); }
 };
 
 QImage Argb(const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32); }
@@ -84,12 +84,12 @@ TEST_F(SettingsWindow, MissingFileLoadsDefaultsAndCloseWritesEveryKeyInOrder)
     EXPECT_TRUE(Edit1()->text().isEmpty());
     EXPECT_FALSE(CheckBox1()->isChecked());
     EXPECT_FALSE(CheckBox2()->isChecked());
-    EXPECT_FALSE(MenuItem45()->isChecked());
+    EXPECT_FALSE(actionVideoResizeWindow()->isChecked());
     EXPECT_FALSE(Form().State().FFitSize);
     EXPECT_EQ(Form().State().FVolume, 70);
-    EXPECT_EQ(Find<QLabel>("Image2")->width(), 56);
+    EXPECT_EQ(Find<QLabel>("volumeBarFill")->width(), 56);
     EXPECT_EQ(Form().State().FLoopMode, 0);
-    EXPECT_EQ(Find<QToolButton>("BtnLoop")->toolTip(), "Don't loop");
+    EXPECT_EQ(Find<QToolButton>("loopButton")->toolTip(), "Don't loop");
     EXPECT_EQ(Form().pos(), designedPos); // no stored bounds applied
 
     const QRect bounds = Form().geometry(); // the client area's, as written
@@ -127,11 +127,11 @@ TEST_F(SettingsWindow, StoredValuesReachTheirControls)
     EXPECT_EQ(forms.ConfigDlg->RadioGroup1ItemIndex(), 2);
     EXPECT_EQ(Edit1()->text(), "/home/u/Shots");
     EXPECT_EQ(Form().State().FVolume, 50);
-    EXPECT_EQ(Find<QLabel>("Image2")->width(), 40);
-    EXPECT_TRUE(Find<QToolButton>("BtnSound")->isVisible());
-    EXPECT_FALSE(Find<QToolButton>("BtnNoSound")->isVisible());
+    EXPECT_EQ(Find<QLabel>("volumeBarFill")->width(), 40);
+    EXPECT_TRUE(Find<QToolButton>("unmuteButton")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("muteButton")->isVisible());
     EXPECT_EQ(Form().State().FLoopMode, 2);
-    QToolButton *loop = Find<QToolButton>("BtnLoop");
+    QToolButton *loop = Find<QToolButton>("loopButton");
     EXPECT_EQ(loop->toolTip(), "Loop playlist");
     EXPECT_EQ(Argb(loop->icon().pixmap(24, 24).toImage()), Argb(LoopImage(2)));
 
@@ -151,9 +151,9 @@ TEST_F(SettingsWindow, VolumeZeroShowsTheMuteButtonAndAnEmptyFill)
     WriteConfig("[Audio]\nVolume=0\n");
     Start();
     EXPECT_EQ(Form().State().FVolume, 0);
-    EXPECT_EQ(Find<QLabel>("Image2")->width(), 0);
-    EXPECT_FALSE(Find<QToolButton>("BtnSound")->isVisible());
-    EXPECT_TRUE(Find<QToolButton>("BtnNoSound")->isVisible());
+    EXPECT_EQ(Find<QLabel>("volumeBarFill")->width(), 0);
+    EXPECT_FALSE(Find<QToolButton>("unmuteButton")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>("muteButton")->isVisible());
 }
 
 TEST_F(SettingsWindow, BoundsAndStartOptionsFollowSaveSize)
@@ -192,8 +192,8 @@ TEST_F(SettingsWindow, BoundsAndStartOptionsFollowSaveSize)
         }
         EXPECT_EQ(CheckBox1()->isChecked(), c.checkBox1);
         EXPECT_EQ(CheckBox2()->isChecked(), c.checkBox2);
-        EXPECT_EQ(MenuItem45()->isChecked(), QByteArray(c.window).contains("FitSize=1"));
-        EXPECT_EQ(Form().State().FFitSize, MenuItem45()->isChecked());
+        EXPECT_EQ(actionVideoResizeWindow()->isChecked(), QByteArray(c.window).contains("FitSize=1"));
+        EXPECT_EQ(Form().State().FFitSize, actionVideoResizeWindow()->isChecked());
         const TIniFile ini = CloseAndRead();
         EXPECT_EQ(ini.Value("Window", "Fullscreen"), QString(c.writtenFullscreen));
         EXPECT_EQ(ini.Value("Window", "SaveSize"), QString(saveSize ? "1" : "0"));
@@ -209,7 +209,7 @@ TEST_F(SettingsWindow, ChangesMadeWhileRunningAreWrittenAtClose)
     forms.ConfigDlg->SetRadioGroup1ItemIndex(1);
     CheckBox1()->setChecked(true);
     CheckBox2()->setChecked(true);
-    MenuItem45()->setChecked(true);
+    actionVideoResizeWindow()->setChecked(true);
     QFont font("DejaVu Serif");
     font.setPointSize(9);
     forms.ConfigDlg->SetSubtitleFont({font, QColor(0x12, 0x34, 0x56)});
@@ -256,7 +256,7 @@ TEST_F(SettingsWindow, ForeignContentSurvivesAndBadValuesFallBack)
     EXPECT_EQ(forms.ConfigDlg->SubtitleFont().Color, QColor(Qt::white));
     EXPECT_EQ(forms.ConfigDlg->SubtitleFont().Font.pointSize(), 20);
     // The steps after the bad colour still ran.
-    EXPECT_EQ(Find<QLabel>("Image2")->width(), 56);
+    EXPECT_EQ(Find<QLabel>("volumeBarFill")->width(), 56);
 
     const TIniFile ini = CloseAndRead();
     EXPECT_EQ(ini.Sections(), QStringList({"Plugins", "Audio", "Playback", "Subtitles", "Screenshot", "Window", "Player"}));
@@ -271,7 +271,7 @@ TEST_F(SettingsWindow, UnwritableFileIsReportedAndTheProgramStillEnds)
     ASSERT_TRUE(QDir().mkpath(ConfigPath())); // a folder where the file should be
     Start();
     int closed = 0;
-    QObject::connect(&Form(), &TForm1::Closed, [&] { ++closed; });
+    QObject::connect(&Form(), &TMainWindow::Closed, [&] { ++closed; });
     Form().close();
     EXPECT_EQ(closed, 1);
     ASSERT_EQ(prompts.Messages.size(), 1);
@@ -291,7 +291,7 @@ TEST_F(SettingsWindow, FilesOtherToolsWroteLoadAndOnlyChangedLinesChange)
     EXPECT_EQ(Form().State().FVolume, 50);
     Edit1()->setText(QStringLiteral("C:\\Films"));
     QFile file(ConfigPath());
-    forms.Form1->close();
+    forms.MainWindow->close();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray after = file.readAll();
     ASSERT_TRUE(after.startsWith("\xFF\xFE"));
@@ -309,7 +309,7 @@ TEST_F(SettingsWindow, FileThatIsNotTextIsNotOverwritten)
     WriteConfig(bytes);
     Start();
     EXPECT_EQ(Form().State().FVolume, 70);
-    forms.Form1->close();
+    forms.MainWindow->close();
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_TRUE(prompts.Messages[0].contains(ConfigPath())) << prompts.Messages[0].toStdString();
     QFile file(ConfigPath());
@@ -323,7 +323,7 @@ TEST_F(SettingsWindow, FolderThatRefusesATemporaryFileStillTakesTheSave)
     TFolderRefusingNewFiles folder(QStringLiteral(".ini"), "[Audio]\nVolume=30\n");
     Start(96, folder.FilePath());
     EXPECT_EQ(Form().State().FVolume, 30);
-    forms.Form1->close();
+    forms.MainWindow->close();
     EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
     EXPECT_TRUE(folder.Content().startsWith("[Audio]\nVolume=30\n[Subtitles]\n")) << folder.Content().constData();
     // No temporary file is left; the resume state file may sit beside config.ini.
@@ -346,7 +346,7 @@ TEST_F(SettingsWindow, ReadOnlyConfigIsReadAndTheFirstSaveGoesToTheUsersFile)
     // foreign keys are in force, and closing writes them to the user's file instead.
     WriteConfig("[Audio]\r\nVolume=35\r\n[Mine]\r\nkeep=1\r\n");
     const QString own = dir.filePath(QStringLiteral("user/config.ini"));
-    forms = CreateAppForms(TForm1Context{prompts, fake.Path(), {}, {}, 96});
+    forms = CreateAppForms(TMainWindowContext{prompts, fake.Path(), {}, {}, 96});
     Form().SetConfigFile(own, ConfigPath());
     Form().show();
     EXPECT_EQ(Form().State().FVolume, 35);

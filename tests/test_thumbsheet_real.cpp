@@ -103,16 +103,16 @@ struct ThumbSheetWindow : ::testing::Test {
         if (Fixture(QStringLiteral("colours.mkv")).isEmpty() || Fixture(QStringLiteral("audio.flac")).isEmpty())
             GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
-            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+            TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
     }
 
-    TMPVPlayer &Mpv() { return *forms.Form1->Player(); }
+    TMPVPlayer &Mpv() { return *forms.MainWindow->Player(); }
 
     // Opens the item and leaves it paused at about atMs; returns the position.
     qint32 OpenPausedAt(const QString &fixture, qint32 atMs)
     {
-        forms.Form1->PlayItem(Fixture(fixture));
-        EXPECT_TRUE(WaitFor([this] { return !forms.Form1->State().FOpening; }, 10000));
+        forms.MainWindow->PlayItem(Fixture(fixture));
+        EXPECT_TRUE(WaitFor([this] { return !forms.MainWindow->State().FOpening; }, 10000));
         Mpv().TogglePause();
         Mpv().SeekMs(atMs, true);
         EXPECT_TRUE(WaitFor([&] { return std::abs(Mpv().GetPositionMs() - atMs) <= 50; }, 10000));
@@ -123,7 +123,7 @@ struct ThumbSheetWindow : ::testing::Test {
         return Mpv().GetPositionMs();
     }
 
-    void MovieThumbnails() { forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem22"))->trigger(); }
+    void MovieThumbnails() { forms.MainWindow->findChild<QAction *>(QStringLiteral("actionVideoThumbnails"))->trigger(); }
 
     bool BackAt(qint32 saved)
     {
@@ -161,13 +161,13 @@ TEST_F(ThumbSheetWindow, MovieThumbnailsWritesTheSheetAndPutsThePlayerBack)
     EXPECT_TRUE(BackAt(saved));
     // Stop pauses (already paused: nothing), then play and pause on the way back.
     EXPECT_EQ(seen, (QStringList{"play", "pause"}));
-    EXPECT_FALSE(forms.Form1->State().FPlaying);
+    EXPECT_FALSE(forms.MainWindow->State().FPlaying);
 }
 
 TEST_F(ThumbSheetWindow, SoundOnlyShowsAMessageAndWritesNothing)
 {
-    forms.Form1->PlayItem(Fixture(QStringLiteral("audio.flac")));
-    ASSERT_TRUE(WaitFor([this] { return !forms.Form1->State().FOpening; }, 10000));
+    forms.MainWindow->PlayItem(Fixture(QStringLiteral("audio.flac")));
+    ASSERT_TRUE(WaitFor([this] { return !forms.MainWindow->State().FOpening; }, 10000));
     prompts.SaveAnswers << dir.filePath(QStringLiteral("sheet.png"));
     MovieThumbnails();
     EXPECT_EQ(prompts.Messages, (QStringList{"There is no video to make thumbnails of."}));
@@ -191,7 +191,7 @@ TEST_F(ThumbSheetWindow, CancelPutsThePlayerBackWhereItWas)
     const qint32 playing = Mpv().GetPositionMs();
     MovieThumbnails();
     EXPECT_FALSE(Mpv().IsPaused());
-    EXPECT_TRUE(forms.Form1->State().FPlaying);
+    EXPECT_TRUE(forms.MainWindow->State().FPlaying);
     EXPECT_TRUE(WaitFor([&] { return Mpv().GetPositionMs() >= playing; }, 10000));
     EXPECT_LT(Mpv().GetPositionMs(), playing + 2000);
 }

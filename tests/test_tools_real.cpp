@@ -30,19 +30,19 @@ struct ToolsReal : ::testing::Test {
             if (Fixture(QString::fromLatin1(name)).isEmpty())
                 GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
-            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+            TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
     }
 
     void Play(const char *name)
     {
-        forms.Form1->PlayItem(Fixture(QString::fromLatin1(name)));
-        ASSERT_TRUE(WaitFor([this] { return !forms.Form1->State().FOpening; }, 10000)) << name;
+        forms.MainWindow->PlayItem(Fixture(QString::fromLatin1(name)));
+        ASSERT_TRUE(WaitFor([this] { return !forms.MainWindow->State().FOpening; }, 10000)) << name;
     }
 
     // The seven boxes after Info > Video Info.
     QStringList Details()
     {
-        forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem23"))->trigger();
+        forms.MainWindow->findChild<QAction *>(QStringLiteral("actionInfoVideo"))->trigger();
         QStringList boxes;
         for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"})
             boxes << Child<QLineEdit>(forms.InfoDlg.get(), name)->text();
@@ -53,9 +53,9 @@ struct ToolsReal : ::testing::Test {
 TEST_F(ToolsReal, DetailsOfEachKindOfItem)
 {
     // Nothing loaded: no form of blank boxes, the status bar says why.
-    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem23"))->trigger();
+    forms.MainWindow->findChild<QAction *>(QStringLiteral("actionInfoVideo"))->trigger();
     EXPECT_FALSE(forms.InfoDlg->isVisible());
-    EXPECT_EQ(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->currentMessage(),
+    EXPECT_EQ(forms.MainWindow->findChild<QStatusBar *>(QStringLiteral("statusBar"))->currentMessage(),
               "No video information: nothing is playing");
 
     Play("clip.mkv");
@@ -85,19 +85,19 @@ TEST_F(ToolsReal, AskedWebPScreenshotIsKept)
     const QString path = dir.filePath(QStringLiteral("shot.webp"));
     forms.ConfigDlg->SetRadioGroup1ItemIndex(slAlwaysAsk);
     Play("clip.mkv");
-    TMPVPlayer &mpv = *forms.Form1->Player();
+    TMPVPlayer &mpv = *forms.MainWindow->Player();
     ASSERT_TRUE(WaitFor([&] { return mpv.GetPositionMs() > 200; }, 10000)); // a frame is out
     prompts.SaveAnswers = {dir.filePath(QStringLiteral("shot.webp"))};
-    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem47"))->trigger();
+    forms.MainWindow->findChild<QAction *>(QStringLiteral("actionVideoScreenshot"))->trigger();
 
-    EXPECT_EQ(forms.Form1->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->currentMessage(),
+    EXPECT_EQ(forms.MainWindow->findChild<QStatusBar *>(QStringLiteral("statusBar"))->currentMessage(),
               "Screenshot saved to " + path);
     QFile shot(path);
     ASSERT_TRUE(shot.open(QIODevice::ReadOnly)) << "the screenshot was removed";
     const QByteArray head = shot.read(12);
     EXPECT_TRUE(head.startsWith("RIFF") && head.endsWith("WEBP")) << head.toHex().toStdString();
     EXPECT_EQ(PictureFileState(path), TPictureState::Whole);
-    EXPECT_EQ(forms.Form1->State().FLastScreenshot, path);
+    EXPECT_EQ(forms.MainWindow->State().FLastScreenshot, path);
 }
 
 } // namespace

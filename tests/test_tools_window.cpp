@@ -40,7 +40,7 @@ struct ToolsWindow : FormTest {
     QAction *Action(const char *name) { return Find<QAction>(name); }
     QStringList VfOptions() const { return fake.CallsStartingWith(QStringLiteral("mpv_set_option_string(vf,")); }
     QStringList Screenshots() const { return fake.CallsStartingWith(QStringLiteral("mpv_command(screenshot-to-file")); }
-    QString Status() { return Find<QStatusBar>("StatusBar1")->currentMessage(); }
+    QString Status() { return Find<QStatusBar>("statusBar")->currentMessage(); }
 
     void SetLocation(int mode, const QString &folder = QString())
     {
@@ -69,22 +69,22 @@ TEST_F(ToolsWindow, FiltersGoToThePlayerInBitOrder)
     const QString sharpen = QString::fromLatin1(MPVPlayerFilters[2].FilterName) + '=' + MPVPlayerFilters[2].FilterParams;
     const QString blur = QString::fromLatin1(MPVPlayerFilters[3].FilterName) + '=' + MPVPlayerFilters[3].FilterParams;
 
-    Action("MenuItem27")->trigger(); // Blur first, then Sharpen: the chain keeps bit order
-    Action("MenuItem26")->trigger();
+    Action("actionVideoFilterBlur")->trigger(); // Blur first, then Sharpen: the chain keeps bit order
+    Action("actionVideoFilterSharpen")->trigger();
     EXPECT_EQ(State().FFilters, 0x000Cu);
-    EXPECT_TRUE(Action("MenuItem26")->isChecked());
-    EXPECT_TRUE(Action("MenuItem27")->isChecked());
+    EXPECT_TRUE(Action("actionVideoFilterSharpen")->isChecked());
+    EXPECT_TRUE(Action("actionVideoFilterBlur")->isChecked());
     EXPECT_EQ(VfOptions().last(), "mpv_set_option_string(vf," + sharpen + "," + blur + ")");
 
-    Action("MenuItem29")->trigger(); // Vibrance on and off again
+    Action("actionVideoFilterVibrance")->trigger(); // Vibrance on and off again
     EXPECT_EQ(State().FFilters, 0x200Cu);
-    Action("MenuItem29")->trigger();
+    Action("actionVideoFilterVibrance")->trigger();
     EXPECT_EQ(State().FFilters, 0x000Cu);
-    EXPECT_FALSE(Action("MenuItem29")->isChecked());
+    EXPECT_FALSE(Action("actionVideoFilterVibrance")->isChecked());
     EXPECT_EQ(VfOptions().last(), "mpv_set_option_string(vf," + sharpen + "," + blur + ")");
 
-    Action("MenuItem26")->trigger();
-    Action("MenuItem27")->trigger();
+    Action("actionVideoFilterSharpen")->trigger();
+    Action("actionVideoFilterBlur")->trigger();
     EXPECT_EQ(State().FFilters, 0u);
     EXPECT_EQ(VfOptions().last(), "mpv_set_option_string(vf,)"); // the last one off: no filters
 
@@ -92,8 +92,8 @@ TEST_F(ToolsWindow, FiltersGoToThePlayerInBitOrder)
     const struct {
         const char *item;
         quint32 bit;
-    } items[] = {{"MenuItem26", 0x4},   {"MenuItem27", 0x8},    {"MenuItem30", 0x1000},
-                 {"MenuItem28", 0x8000}, {"MenuItem29", 0x2000}, {"MenuItem31", 0x80}};
+    } items[] = {{"actionVideoFilterSharpen", 0x4},   {"actionVideoFilterBlur", 0x8},    {"actionVideoFilterSmartBlur", 0x1000},
+                 {"actionVideoFilterDenoise", 0x8000}, {"actionVideoFilterVibrance", 0x2000}, {"actionVideoFilterVintage", 0x80}};
     for (const auto &i : items) {
         Action(i.item)->trigger();
         EXPECT_EQ(State().FFilters, i.bit) << i.item;
@@ -105,7 +105,7 @@ TEST_F(ToolsWindow, ZoomSendsItsText)
 {
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     fake.ClearCalls();
-    for (const char *item : {"MenuItem36", "MenuItem33", "MenuItem34", "MenuItem35"})
+    for (const char *item : {"actionVideoZoom200", "actionVideoZoom100", "actionVideoZoom125", "actionVideoZoom150"})
         Action(item)->trigger();
     EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_set_option_string(video-zoom")),
               (QStringList{"mpv_set_option_string(video-zoom,1)", "mpv_set_option_string(video-zoom,0)",
@@ -114,9 +114,9 @@ TEST_F(ToolsWindow, ZoomSendsItsText)
 
 TEST_F(ToolsWindow, FilterAndZoomChosenBeforeTheFirstItemReachTheFirstInstance)
 {
-    Action("MenuItem31")->trigger(); // Vintage
-    Action("MenuItem36")->trigger(); // 200%
-    EXPECT_TRUE(Action("MenuItem31")->isChecked());
+    Action("actionVideoFilterVintage")->trigger(); // Vintage
+    Action("actionVideoZoom200")->trigger(); // 200%
+    EXPECT_TRUE(Action("actionVideoFilterVintage")->isChecked());
     EXPECT_EQ(State().FFilters, 0x80u);
 
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
@@ -138,11 +138,11 @@ TEST_F(ToolsWindow, ScreenshotFolderFollowsTheLiveLocationMode)
     QTemporaryDir shots;
 
     SetLocation(0, shots.path());
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
     SetLocation(2, shots.path());
-    Action("MenuItem42")->trigger(); // the video area's "Screenshot"
+    Action("actionVideoMenuScreenshot")->trigger(); // the video area's "Screenshot"
     SetLocation(2, shots.path() + '/');
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
 
     const QStringList calls = Screenshots();
     ASSERT_EQ(calls.size(), 3);
@@ -158,17 +158,17 @@ TEST_F(ToolsWindow, AskedScreenshotCancelledChangesNothing)
 {
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     SetLocation(0);
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
     const QString before = State().FLastScreenshot;
     fake.ClearCalls();
 
     SetLocation(1);
-    Action("MenuItem47")->trigger(); // no answer: cancelled
+    Action("actionVideoScreenshot")->trigger(); // no answer: cancelled
     EXPECT_TRUE(Screenshots().isEmpty());
     EXPECT_EQ(State().FLastScreenshot, before);
 
     prompts.SaveAnswers = {QStringLiteral("/shots/mine")};
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
     EXPECT_EQ(Screenshots(), QStringList{"mpv_command(screenshot-to-file,/shots/mine.png,video)"});
     EXPECT_EQ(State().FLastScreenshot, "/shots/mine.png");
     ASSERT_EQ(prompts.AskedRequests.size(), 2);
@@ -189,7 +189,7 @@ TEST_F(ToolsWindow, AskedScreenshotOntoAnExistingFileAsksFirst)
 
     // "mine" names no file, so the dialog asked nothing; ".png" makes it mine.png.
     prompts.SaveAnswers = {shots.filePath("mine")}; // No, then the dialog is cancelled
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
     EXPECT_EQ(prompts.Questions, QStringList{"mine.png already exists.\nDo you want to replace it?"});
     EXPECT_TRUE(Screenshots().isEmpty());
     EXPECT_TRUE(State().FLastScreenshot.isEmpty());
@@ -198,7 +198,7 @@ TEST_F(ToolsWindow, AskedScreenshotOntoAnExistingFileAsksFirst)
 
     prompts.SaveAnswers = {shots.filePath("mine")};
     prompts.YesNoAnswers = {true};
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
     EXPECT_EQ(Screenshots().size(), 1); // into a file beside it, which then replaces it
     EXPECT_EQ(State().FLastScreenshot, existing);
 }
@@ -207,7 +207,7 @@ TEST_F(ToolsWindow, FailedScreenshotIsNamedInTheStatusBar)
 {
     // Nothing opened yet: the bare name is made absolute and the reason shown.
     SetLocation(0);
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
     const QString first = State().FLastScreenshot;
     EXPECT_TRUE(first.startsWith(QDir::currentPath() + "/CVP_")) << first.toStdString();
     EXPECT_EQ(Status(), "Screenshot not saved to " + first + ": nothing is playing");
@@ -216,7 +216,7 @@ TEST_F(ToolsWindow, FailedScreenshotIsNamedInTheStatusBar)
     fake.AddTrack("id=1;type=video;codec=mpeg4;selected=1");
     Mpv().RefreshTrackList();
     fake.SetCommandResult(MPV_ERROR_COMMAND);
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
     EXPECT_EQ(Status(), "Screenshot not saved to " + State().FLastScreenshot + ": the folder does not exist");
     fake.SetCommandResult(0);
 }
@@ -224,16 +224,16 @@ TEST_F(ToolsWindow, FailedScreenshotIsNamedInTheStatusBar)
 TEST_F(ToolsWindow, LocateOpensTheScreenshotsFolder)
 {
     TUrlRecorder desktop;
-    Action("MenuItem48")->trigger(); // before any screenshot: nothing
+    Action("actionVideoLocateScreenshot")->trigger(); // before any screenshot: nothing
     EXPECT_TRUE(desktop.Opened.isEmpty());
 
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     SetLocation(0);
-    Action("MenuItem47")->trigger();
-    Action("MenuItem48")->trigger();
+    Action("actionVideoScreenshot")->trigger();
+    Action("actionVideoLocateScreenshot")->trigger();
     SetLocation(2, QString());
-    Action("MenuItem47")->trigger(); // empty folder text: the working folder
-    Action("MenuItem48")->trigger();
+    Action("actionVideoScreenshot")->trigger(); // empty folder text: the working folder
+    Action("actionVideoLocateScreenshot")->trigger();
     EXPECT_EQ(desktop.Opened, (QList<QUrl>{QUrl::fromLocalFile("/media"), QUrl::fromLocalFile(QDir::currentPath())}));
     EXPECT_FALSE(Status().startsWith("Could not open")) << Status().toStdString();
 }
@@ -243,8 +243,8 @@ TEST_F(ToolsWindow, LocateWithoutAFileManagerSaysSo)
     // No handler for folders, and no desktop on this platform: nothing can show it.
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     SetLocation(0);
-    Action("MenuItem47")->trigger();
-    Action("MenuItem48")->trigger();
+    Action("actionVideoScreenshot")->trigger();
+    Action("actionVideoLocateScreenshot")->trigger();
     EXPECT_EQ(Status(), "Could not open the folder /media: no file manager was found");
 }
 
@@ -257,14 +257,14 @@ TEST_F(ToolsWindow, WithNothingOpenCommandsSayWhyTheyDoNothing)
         const char *item;
         const char *status;
     } cases[] = {
-        {"MenuItem47", "Screenshot not taken: nothing is playing"},
-        {"MenuItem42", "Screenshot not taken: nothing is playing"},
-        {"MenuItem3", "No copy saved: nothing is playing"},
-        {"MenuItem23", "No video information: nothing is playing"},
-        {"MenuItem46", "No movie information: nothing is playing"},
+        {"actionVideoScreenshot", "Screenshot not taken: nothing is playing"},
+        {"actionVideoMenuScreenshot", "Screenshot not taken: nothing is playing"},
+        {"actionFileSaveAs", "No copy saved: nothing is playing"},
+        {"actionInfoVideo", "No video information: nothing is playing"},
+        {"actionInfoMovie", "No movie information: nothing is playing"},
     };
     for (const auto &c : cases) {
-        Find<QStatusBar>("StatusBar1")->clearMessage();
+        Find<QStatusBar>("statusBar")->clearMessage();
         Action(c.item)->trigger();
         EXPECT_EQ(Status(), c.status) << c.item;
     }
@@ -277,7 +277,7 @@ TEST_F(ToolsWindow, WithNothingOpenCommandsSayWhyTheyDoNothing)
 
     // An address has no file to copy.
     Form().PlayItem(QStringLiteral("https://example.com/v.mp4"));
-    Action("MenuItem3")->trigger();
+    Action("actionFileSaveAs")->trigger();
     EXPECT_EQ(Status(), "No copy saved: only a local file can be saved, not an address");
     EXPECT_TRUE(prompts.AskedRequests.isEmpty());
 }
@@ -324,7 +324,7 @@ TEST_F(ToolsWindow, BrowsedScreenshotFolderIsCheckedWhenChosen)
 
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     fake.ClearCalls();
-    Action("MenuItem47")->trigger();
+    Action("actionVideoScreenshot")->trigger();
     ASSERT_EQ(Screenshots().size(), 1);
     ShotPath(Screenshots()[0], good.path() + '/');
 }
@@ -340,7 +340,7 @@ TEST_F(ToolsWindow, CancelledThumbnailSheetPutsThePlayerBack)
     for (const bool paused : {false, true}) {
         fake.SetProperty("pause", paused ? "yes" : "no");
         fake.SetProperty("time-pos", "37.5");
-        Action("MenuItem22")->trigger(); // no answer: cancelled
+        Action("actionVideoThumbnails")->trigger(); // no answer: cancelled
         EXPECT_EQ(Mpv().GetPositionMs(), 37500) << paused;
         EXPECT_EQ(Mpv().IsPaused(), paused);
         EXPECT_EQ(State().FPlaying, !paused);
@@ -367,11 +367,11 @@ struct SaveAs : FormTest {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
     QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
-    QString Status() { return Find<QStatusBar>("StatusBar1")->currentMessage(); }
+    QString Status() { return Find<QStatusBar>("statusBar")->currentMessage(); }
     void SaveCurrentAs(const QString &target)
     {
         prompts.SaveAnswers = {target};
-        Find<QAction>("MenuItem3")->trigger();
+        Find<QAction>("actionFileSaveAs")->trigger();
     }
 };
 
@@ -452,9 +452,9 @@ TEST_F(SaveAs, ReplacingTheFileTheExtensionLeadsToIsAskedFirst)
 
 TEST_F(SaveAs, NothingToSaveAsksNothing)
 {
-    Find<QAction>("MenuItem3")->trigger(); // nothing opened
+    Find<QAction>("actionFileSaveAs")->trigger(); // nothing opened
     Form().PlayItem(QStringLiteral("https://example.com/v.mp4"));
-    Find<QAction>("MenuItem3")->trigger();
+    Find<QAction>("actionFileSaveAs")->trigger();
     EXPECT_TRUE(prompts.AskedRequests.isEmpty());
 }
 

@@ -73,10 +73,10 @@ TEST(TrackItems, NamelessItemsAreTrackItemsDesignedOnesAreNot)
     QWidget owner;
     QMenu menu(&owner);
     auto *load = new QAction("Load from file", &owner);
-    load->setObjectName("MenuItem7");
+    load->setObjectName("actionSubtitlesLoadFile");
     auto *sep = new QAction(&owner);
     sep->setSeparator(true);
-    sep->setObjectName("Separator2");
+    sep->setObjectName("separatorSubtitlesTracks");
     menu.addAction(load);
     menu.addAction(sep);
 

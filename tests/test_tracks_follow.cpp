@@ -10,7 +10,7 @@
 
 namespace {
 
-QMenu *MenuOf(TForm1 &form, const char *name)
+QMenu *MenuOf(TMainWindow &form, const char *name)
 {
     return form.findChild<QMenu *>(QString::fromLatin1(name));
 }
@@ -19,7 +19,7 @@ QMenu *MenuOf(TForm1 &form, const char *name)
 QStringList Shown(QMenu *menu)
 {
     QStringList shown;
-    bool afterSeparator = menu->objectName() != QLatin1String("MenuItem5");
+    bool afterSeparator = menu->objectName() != QLatin1String("menuSubtitles");
     for (QAction *a : menu->actions()) {
         if (a->isSeparator()) {
             afterSeparator = true;
@@ -51,8 +51,8 @@ TEST_F(TracksFollow, CheckMarksShowWhatLibmpvChoseAndTheMenusFollowItsList)
     for (const char *t : {"id=1;type=video;selected=1", "id=1;type=audio;lang=eng", "id=2;type=audio;title=Commentary;selected=1",
                           "id=1;type=sub;title=English;lang=eng;selected=1", "id=2;type=sub;lang=ger"})
         fake.AddTrack(t);
-    QMenu *subs = MenuOf(Form(), "MenuItem5");
-    QMenu *audio = MenuOf(Form(), "MenuItem6");
+    QMenu *subs = MenuOf(Form(), "menuSubtitles");
+    QMenu *audio = MenuOf(Form(), "menuAudio");
     // Before the first item: "Load from file" alone.
     EXPECT_EQ(Shown(subs), QStringList());
 
@@ -91,7 +91,7 @@ TEST_F(TracksFollow, LoadFromFileOffersSubtitlesFirstAndStartsWhereTheItemIs)
     Loaded();
     prompts.OpenAnswers << media.path() + QStringLiteral("/clip.en.srt");
     fake.ClearCalls();
-    Find<QAction>("MenuItem7")->trigger();
+    Find<QAction>("actionSubtitlesLoadFile")->trigger();
     ASSERT_EQ(prompts.AskedRequests.size(), 1);
     EXPECT_EQ(prompts.AskedRequests[0].Filter, "Subtitles|*.srt;*.ass;*.ssa;*.vtt;*.sub|All files|*");
     EXPECT_EQ(prompts.AskedRequests[0].Folder, media.path());
@@ -100,7 +100,7 @@ TEST_F(TracksFollow, LoadFromFileOffersSubtitlesFirstAndStartsWhereTheItemIs)
 
     // With a web address playing, File > Open starts in the last folder used.
     Form().PlayItem(QStringLiteral("http://host/live.m3u8"));
-    Find<QAction>("MenuItem2")->trigger();
+    Find<QAction>("actionFileOpen")->trigger();
     ASSERT_EQ(prompts.AskedRequests.size(), 2);
     EXPECT_EQ(prompts.AskedRequests[1].Folder, media.path());
     // The media list's filters, not the subtitle ones.
@@ -119,18 +119,18 @@ struct TracksReal : ::testing::Test {
         if (Fixture(QStringLiteral("clip.mkv")).isEmpty() || Fixture(QStringLiteral("extra.srt")).isEmpty())
             GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
-            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
-        forms.Form1->show();
+            TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+        forms.MainWindow->show();
     }
 
-    QMenu *Menu(const char *name) { return MenuOf(*forms.Form1, name); }
+    QMenu *Menu(const char *name) { return MenuOf(*forms.MainWindow, name); }
     bool WaitShown(const char *menu, const QStringList &want)
     {
         return WaitFor([&] { return Shown(Menu(menu)) == want; }, 10000);
     }
     QString SelectedSubtitle()
     {
-        for (const TMPVPlayerTrackInfo &t : forms.Form1->Player()->TrackList())
+        for (const TMPVPlayerTrackInfo &t : forms.MainWindow->Player()->TrackList())
             if (t.TrackType == 2 && t.Selected)
                 return t.Title.isEmpty() ? t.Lang : t.Title;
         return {};
@@ -141,30 +141,30 @@ struct TracksReal : ::testing::Test {
 
 TEST_F(TracksReal, TheAutoSelectedTrackIsCheckedAndAddedOrNoneFollow)
 {
-    forms.Form1->PlayItem(Fixture(QStringLiteral("clip.mkv")));
+    forms.MainWindow->PlayItem(Fixture(QStringLiteral("clip.mkv")));
     // libmpv picks the default-flagged first subtitle and audio track by itself.
-    EXPECT_TRUE(WaitShown("MenuItem5", {"None", "English*", "ger"})) << Text(Shown(Menu("MenuItem5")));
-    EXPECT_TRUE(WaitShown("MenuItem6", {"eng*", "Commentary"})) << Text(Shown(Menu("MenuItem6")));
+    EXPECT_TRUE(WaitShown("menuSubtitles", {"None", "English*", "ger"})) << Text(Shown(Menu("menuSubtitles")));
+    EXPECT_TRUE(WaitShown("menuAudio", {"eng*", "Commentary"})) << Text(Shown(Menu("menuAudio")));
 
     prompts.OpenAnswers << Fixture(QStringLiteral("extra.srt"));
-    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem7"))->trigger();
+    forms.MainWindow->findChild<QAction *>(QStringLiteral("actionSubtitlesLoadFile"))->trigger();
     // The added file is listed and, as libmpv selected it, checked.
     ASSERT_TRUE(WaitFor([&] {
-        const QStringList shown = Shown(Menu("MenuItem5"));
+        const QStringList shown = Shown(Menu("menuSubtitles"));
         return shown.size() == 4 && shown.last().endsWith('*');
-    }, 10000)) << Text(Shown(Menu("MenuItem5")));
-    const QStringList added = Shown(Menu("MenuItem5"));
+    }, 10000)) << Text(Shown(Menu("menuSubtitles")));
+    const QStringList added = Shown(Menu("menuSubtitles"));
     EXPECT_EQ(added.mid(0, 3), QStringList({"None", "English", "ger"}));
     EXPECT_TRUE(added.last().startsWith("extra")) << Text(added);
 
     // "None" hides subtitles in libmpv itself.
-    forms.Form1->findChild<QAction *>(QStringLiteral("MenuSubtitleNone"))->trigger();
+    forms.MainWindow->findChild<QAction *>(QStringLiteral("MenuSubtitleNone"))->trigger();
     EXPECT_TRUE(WaitFor([&] { return SelectedSubtitle().isEmpty(); }, 10000));
-    EXPECT_EQ(forms.Form1->Player()->GetPropertyString("sid"), "no");
-    EXPECT_EQ(Shown(Menu("MenuItem5")).first(), "None*");
+    EXPECT_EQ(forms.MainWindow->Player()->GetPropertyString("sid"), "no");
+    EXPECT_EQ(Shown(Menu("menuSubtitles")).first(), "None*");
 
     // Choosing a track by its item: libmpv plays it, the mark moves.
-    TrackItems(Menu("MenuItem5")).at(1)->trigger();
+    TrackItems(Menu("menuSubtitles")).at(1)->trigger();
     EXPECT_TRUE(WaitFor([&] { return SelectedSubtitle() == "ger"; }, 10000));
-    EXPECT_TRUE(WaitShown("MenuItem5", {"None", "English", "ger*", added.last().chopped(1)})) << Text(Shown(Menu("MenuItem5")));
+    EXPECT_TRUE(WaitShown("menuSubtitles", {"None", "English", "ger*", added.last().chopped(1)})) << Text(Shown(Menu("menuSubtitles")));
 }

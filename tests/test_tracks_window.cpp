@@ -28,20 +28,20 @@ struct TracksWindow : FormTest {
     void SetUp() override
     {
         FormTest::SetUp();
-        forms.Form1->show(); // loads the defaults (no config file)
+        forms.MainWindow->show(); // loads the defaults (no config file)
     }
 
     // Opens an item, which gives the player its libmpv handle.
     void Open()
     {
-        forms.Form1->PlayItem(QStringLiteral("/media/a.mkv"));
-        ASSERT_TRUE(forms.Form1->Player()->IsInitialized());
+        forms.MainWindow->PlayItem(QStringLiteral("/media/a.mkv"));
+        ASSERT_TRUE(forms.MainWindow->Player()->IsInitialized());
         fake.ClearCalls();
     }
 
     QStringList SubOptions() const { return fake.CallsStartingWith(QStringLiteral("mpv_set_option_string(sub")); }
-    QMenu *Menu(const char *name) { return forms.Form1->findChild<QMenu *>(QString::fromLatin1(name)); }
-    QAction *Action(const char *name) { return forms.Form1->findChild<QAction *>(QString::fromLatin1(name)); }
+    QMenu *Menu(const char *name) { return forms.MainWindow->findChild<QMenu *>(QString::fromLatin1(name)); }
+    QAction *Action(const char *name) { return forms.MainWindow->findChild<QAction *>(QString::fromLatin1(name)); }
     TConfigDlg &Dlg() { return *forms.ConfigDlg; }
 };
 
@@ -94,11 +94,11 @@ TInstalledFamily PickInstalledFamily()
 TEST_F(TracksWindow, SubtitleStyleSendsSevenOptionsInOrder)
 {
     // Before the first open the player has no handle: nothing is sent.
-    forms.Form1->ApplySubtitleStyle();
+    forms.MainWindow->ApplySubtitleStyle();
     EXPECT_TRUE(SubOptions().isEmpty());
 
     Open();
-    forms.Form1->ApplySubtitleStyle();
+    forms.MainWindow->ApplySubtitleStyle();
     EXPECT_EQ(SubOptions(), QStringList({"mpv_set_option_string(sub-ass-override,force)",
                                          "mpv_set_option_string(sub-color,#FFFFFFFF)",
                                          "mpv_set_option_string(sub-shadow-color,#000000)",
@@ -114,7 +114,7 @@ TEST_F(TracksWindow, SubtitleStyleSendsSevenOptionsInOrder)
         italic.setUnderline(true);
         Dlg().SetSubtitleFont({italic, colour});
         fake.ClearCalls();
-        forms.Form1->ApplySubtitleStyle();
+        forms.MainWindow->ApplySubtitleStyle();
         const QStringList sent = SubOptions();
         ASSERT_EQ(sent.size(), 7);
         EXPECT_EQ(sent[1], QStringLiteral("mpv_set_option_string(sub-color,%1)").arg(text));
@@ -172,8 +172,8 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
     for (const char *t : tracks)
         fake.AddTrack(t);
     Open();
-    QMenu *subs = Menu("MenuItem5");
-    QMenu *audio = Menu("MenuItem6");
+    QMenu *subs = Menu("menuSubtitles");
+    QMenu *audio = Menu("menuAudio");
     Loaded(); // the file-loaded event builds the menus
 
     QStringList audioCaptions;
@@ -193,7 +193,7 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
     EXPECT_EQ(subItems[1]->text(), "ger");
     EXPECT_EQ(TrackItemIndex(subItems[0]), 3);
     EXPECT_EQ(TrackItemIndex(subItems[1]), 5);
-    EXPECT_EQ(subs->actions().first(), Action("MenuItem7")); // "Load from file" stays first
+    EXPECT_EQ(subs->actions().first(), Action("actionSubtitlesLoadFile")); // "Load from file" stays first
     for (QAction *a : subs->actions()) {
         if (a->objectName().isEmpty()) {
             EXPECT_EQ(a->parent(), subs);
@@ -213,7 +213,7 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
     subItems[0]->trigger();
     EXPECT_TRUE(subItems[0]->isChecked());
     EXPECT_EQ(fake.CallsStartingWith("mpv_set_property(sid"), QStringList({"mpv_set_property(sid,int64=1)"}));
-    EXPECT_FALSE(Action("MenuItem7")->isChecked());
+    EXPECT_FALSE(Action("actionSubtitlesLoadFile")->isChecked());
 
     // Audio items switch the audio track the same way.
     fake.ClearCalls();
@@ -224,7 +224,7 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
 
     // Opening the next item takes these away; its own file-loaded event brings its tracks.
     Open();
-    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("MenuItem7"), Action("Separator2"), Action("MenuSubtitleNone")}));
+    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("actionSubtitlesLoadFile"), Action("separatorSubtitlesTracks"), Action("MenuSubtitleNone")}));
     EXPECT_TRUE(audio->actions().isEmpty());
     Loaded();
     EXPECT_EQ(TrackItems(audio).size(), 3);
@@ -235,16 +235,16 @@ TEST_F(TracksWindow, LoadFromFileAddsTheSubtitleFile)
 {
     Open();
     // Cancelled: nothing is sent.
-    Action("MenuItem7")->trigger();
+    Action("actionSubtitlesLoadFile")->trigger();
     ASSERT_EQ(prompts.AskedRequests.size(), 1);
     EXPECT_TRUE(prompts.AskedRequests[0].Filter.startsWith("Subtitles|*.srt;"));
     EXPECT_TRUE(fake.CallsStartingWith("mpv_command(sub-add").isEmpty());
 
     prompts.OpenAnswers << QStringLiteral("/media/subs/my film.srt");
-    Action("MenuItem7")->trigger();
+    Action("actionSubtitlesLoadFile")->trigger();
     EXPECT_EQ(fake.CallsStartingWith("mpv_command(sub-add"), QStringList({"mpv_command(sub-add,/media/subs/my film.srt)"}));
-    EXPECT_TRUE(TrackItems(Menu("MenuItem5")).isEmpty()); // the menu is not rebuilt
-    EXPECT_FALSE(Action("MenuItem7")->isChecked());
+    EXPECT_TRUE(TrackItems(Menu("menuSubtitles")).isEmpty()); // the menu is not rebuilt
+    EXPECT_FALSE(Action("actionSubtitlesLoadFile")->isChecked());
 }
 
 // The same against the real libmpv on a clip with two audio and two subtitle tracks.
@@ -256,23 +256,23 @@ TEST(TracksReal, StyleTrackItemsAndLoadFromFileReachLibmpv)
         GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
     TScriptedPrompts prompts;
     TAppForms forms = CreateAppForms(
-        TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
-    forms.Form1->show();
-    TMPVPlayer *mpv = forms.Form1->Player();
-    forms.Form1->PlayItem(clip);
+        TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+    forms.MainWindow->show();
+    TMPVPlayer *mpv = forms.MainWindow->Player();
+    forms.MainWindow->PlayItem(clip);
     ASSERT_TRUE(WaitFor([&] { return mpv->GetDurationMs() > 0; }, 10000));
 
     forms.ConfigDlg->SetSubtitleFont({Font("DejaVu Sans", 12), QColor(Qt::red)});
-    forms.Form1->ApplySubtitleStyle();
+    forms.MainWindow->ApplySubtitleStyle();
     EXPECT_EQ(mpv->GetPropertyString("sub-font"), "DejaVu Sans");
     EXPECT_EQ(mpv->GetPropertyString("sub-font-size").toDouble(), 24.0);
     EXPECT_EQ(mpv->GetPropertyString("sub-color").toUpper(), "#FFFF0000");
     EXPECT_EQ(mpv->GetPropertyString("sub-pos"), "95");
 
     // The menus the window built at file-loaded.
-    QMenu *audio = forms.Form1->findChild<QMenu *>(QStringLiteral("MenuItem6"));
-    QMenu *subs = forms.Form1->findChild<QMenu *>(QStringLiteral("MenuItem5"));
-    ASSERT_TRUE(WaitFor([&] { return !forms.Form1->State().FOpening; }, 10000));
+    QMenu *audio = forms.MainWindow->findChild<QMenu *>(QStringLiteral("menuAudio"));
+    QMenu *subs = forms.MainWindow->findChild<QMenu *>(QStringLiteral("menuSubtitles"));
+    ASSERT_TRUE(WaitFor([&] { return !forms.MainWindow->State().FOpening; }, 10000));
     QStringList captions;
     for (QAction *a : TrackItems(audio) + TrackItems(subs))
         captions << a->text();
@@ -285,12 +285,12 @@ TEST(TracksReal, StyleTrackItemsAndLoadFromFileReachLibmpv)
 
     const int before = mpv->TrackListHigh();
     prompts.OpenAnswers << srt;
-    forms.Form1->findChild<QAction *>(QStringLiteral("MenuItem7"))->trigger();
+    forms.MainWindow->findChild<QAction *>(QStringLiteral("actionSubtitlesLoadFile"))->trigger();
     EXPECT_TRUE(WaitFor([&] {
         mpv->RefreshTrackList();
         return mpv->TrackListHigh() == before + 1;
     }));
-    forms.Form1->close();
+    forms.MainWindow->close();
 }
 
 // The subtitle font as the font dialog names it reaches libmpv as the family fontconfig
@@ -324,18 +324,18 @@ struct SubtitleFontReal : ::testing::Test {
     TMPVPlayer *Start()
     {
         forms = CreateAppForms(
-            TForm1Context{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
-        forms.Form1->SetConfigFile(ConfigPath());
-        forms.Form1->show();
-        TMPVPlayer *mpv = forms.Form1->Player();
-        forms.Form1->PlayItem(clip);
+            TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
+        forms.MainWindow->SetConfigFile(ConfigPath());
+        forms.MainWindow->show();
+        TMPVPlayer *mpv = forms.MainWindow->Player();
+        forms.MainWindow->PlayItem(clip);
         EXPECT_TRUE(WaitFor([&] { return mpv->GetDurationMs() > 0; }, 10000));
         return mpv;
     }
 
     QString StoredName()
     {
-        forms.Form1->close();
+        forms.MainWindow->close();
         const std::optional<TIniFile> ini = LoadIniFile(ConfigPath());
         if (!ini)
             return QStringLiteral("<unreadable>");

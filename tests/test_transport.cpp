@@ -24,12 +24,12 @@ struct Transport : FormTest {
     {
         FormTest::SetUp();
         Form().show();
-        play = Find<QToolButton>("BtnPlay");
-        paused = Find<QToolButton>("BtnPaused");
-        image1 = Find<QLabel>("Image1");
-        image2 = Find<QLabel>("Image2");
-        sound = Find<QToolButton>("BtnSound");
-        noSound = Find<QToolButton>("BtnNoSound");
+        play = Find<QToolButton>("playButton");
+        paused = Find<QToolButton>("pauseButton");
+        image1 = Find<QLabel>("volumeBar");
+        image2 = Find<QLabel>("volumeBarFill");
+        sound = Find<QToolButton>("unmuteButton");
+        noSound = Find<QToolButton>("muteButton");
     }
 
     void Open(const char *duration = "4")
@@ -80,62 +80,62 @@ TEST_F(Transport, PlayButtonVideoClickAndContextMenuToggle)
 
     // "Play" on a playing item does nothing; "Pause" on a paused one resumes.
     fake.ClearCalls();
-    Find<QAction>("MenuItem43")->trigger();
+    Find<QAction>("actionVideoMenuPlay")->trigger();
     EXPECT_TRUE(Prop("pause").isEmpty());
-    Find<QAction>("MenuItem41")->trigger();
+    Find<QAction>("actionVideoMenuPause")->trigger();
     EXPECT_EQ(Prop("pause"), "mpv_set_property(pause,flag=1)");
-    Find<QAction>("MenuItem41")->trigger();
+    Find<QAction>("actionVideoMenuPause")->trigger();
     EXPECT_EQ(Prop("pause"), "mpv_set_property(pause,flag=0)");
     EXPECT_TRUE(State().FPlaying);
 
     // Stop pauses and rewinds; the labels wait for the next time change.
-    Find<QLabel>("CurTime")->setText(QStringLiteral("00:00:03"));
-    Find<QToolButton>("BtnStop")->click();
+    Find<QLabel>("elapsedTimeLabel")->setText(QStringLiteral("00:00:03"));
+    Find<QToolButton>("stopButton")->click();
     EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=0)");
     EXPECT_FALSE(State().FPlaying);
     EXPECT_TRUE(play->isVisible());
-    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "00:00:03");
+    EXPECT_EQ(Find<QLabel>("elapsedTimeLabel")->text(), "00:00:03");
 }
 
 TEST_F(Transport, JumpsAndSpeeds)
 {
     Open("100");
     fake.SetProperty("time-pos", "25");
-    Find<QToolButton>("BtnPlus10")->click();
+    Find<QToolButton>("forwardButton")->click();
     EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=35)");
     fake.SetProperty("time-pos", "25");
-    Find<QToolButton>("BtnMinus10")->click();
+    Find<QToolButton>("rewindButton")->click();
     EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=15)");
     // Near the start the jump back stops at 0.
     fake.SetProperty("time-pos", "4");
-    Find<QToolButton>("BtnMinus10")->click();
+    Find<QToolButton>("rewindButton")->click();
     EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=0)");
 
     const std::pair<const char *, const char *> speeds[] = {
-        {"MenuSpeed", "0.25"}, {"MenuItem16", "0.5"}, {"MenuItem15", "0.75"}, {"MenuItem9", "1"},  {"MenuItem13", "1.25"},
-        {"MenuItem14", "1.5"}, {"MenuItem10", "2"},   {"MenuItem12", "3"},    {"MenuItem11", "4"},
+        {"actionSpeed025", "0.25"}, {"actionSpeed050", "0.5"}, {"actionSpeed075", "0.75"}, {"actionSpeed100", "1"},  {"actionSpeed125", "1.25"},
+        {"actionSpeed150", "1.5"}, {"actionSpeed200", "2"},   {"actionSpeed300", "3"},    {"actionSpeed400", "4"},
     };
-    QToolButton *speedButton = Find<QToolButton>("BtnSpeed");
+    QToolButton *speedButton = Find<QToolButton>("speedButton");
     EXPECT_EQ(speedButton->toolTip(), "Speed 1x");
-    EXPECT_TRUE(Find<QAction>("MenuItem9")->isChecked());
+    EXPECT_TRUE(Find<QAction>("actionSpeed100")->isChecked());
     for (const auto &[name, value] : speeds) {
         QAction *item = Find<QAction>(name);
         item->trigger();
         EXPECT_EQ(Prop("speed"), QStringLiteral("mpv_set_property(speed,double=%1)").arg(QLatin1String(value))) << name;
         // The menu checks the speed in force and the button says it.
-        for (QAction *other : Find<QMenu>("PopupMenu1")->actions())
+        for (QAction *other : Find<QMenu>("speedMenu")->actions())
             EXPECT_EQ(other->isChecked(), other == item) << name;
         EXPECT_EQ(speedButton->toolTip(), QStringLiteral("Speed ") + item->text()) << name;
     }
     // The chosen speed goes with the next item as the volume does.
-    Find<QAction>("MenuItem10")->trigger();
+    Find<QAction>("actionSpeed200")->trigger();
     Form().PlayItem(QStringLiteral("/media/b.mkv"));
     EXPECT_EQ(Prop("speed"), "mpv_set_property(speed,double=2)");
 
     // The speed menu opens just below the button's left edge.
     Form().move(0, 0);
     speedButton->click();
-    QMenu *menu = Find<QMenu>("PopupMenu1");
+    QMenu *menu = Find<QMenu>("speedMenu");
     ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
     EXPECT_EQ(menu->pos(), speedButton->mapToGlobal(QPoint(0, speedButton->height())));
     menu->hide();
@@ -219,8 +219,8 @@ TEST_F(Transport, MuteBeforeTheFirstItemKeepsTheVolume)
 TEST_F(Transport, SeekBarClickAndTimeChanges)
 {
     Open("7200"); // two hours
-    QFrame *track = Find<QFrame>("Panel1");
-    QFrame *fill = Find<QFrame>("Panel2");
+    QFrame *track = Find<QFrame>("seekBar");
+    QFrame *fill = Find<QFrame>("seekBarFill");
     const int w = track->width(); // follows the time labels' width
     ASSERT_EQ(w % 4, 0);
 
@@ -233,17 +233,17 @@ TEST_F(Transport, SeekBarClickAndTimeChanges)
 
     Mpv().OnTimeChanged(&Mpv(), 3600000);
     EXPECT_EQ(fill->width(), w / 2);
-    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "01:00:00");
+    EXPECT_EQ(Find<QLabel>("elapsedTimeLabel")->text(), "01:00:00");
     Mpv().OnTimeChanged(&Mpv(), 3725400);
-    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "01:02:05");
+    EXPECT_EQ(Find<QLabel>("elapsedTimeLabel")->text(), "01:02:05");
 }
 
 TEST_F(Transport, DragOnTheSeekBarSeeksAlongAndTheLabelFollows)
 {
     Open("7200");
-    QFrame *track = Find<QFrame>("Panel1");
-    QFrame *fill = Find<QFrame>("Panel2");
-    QLabel *label = Find<QLabel>("CurTime");
+    QFrame *track = Find<QFrame>("seekBar");
+    QFrame *fill = Find<QFrame>("seekBarFill");
+    QLabel *label = Find<QLabel>("elapsedTimeLabel");
     const int w = track->width();
     const auto seeks = [this] { return fake.CallsStartingWith(QStringLiteral("mpv_command(seek")); };
 
@@ -283,12 +283,12 @@ TEST_F(Transport, NothingLoadedSeeksToZeroAndDrawsNoFill)
     Form().PlayItem(QStringLiteral("/media/live"));
     Loaded(nullptr);
     fake.ClearCalls();
-    SendMouse(Find<QFrame>("Panel1"), QEvent::MouseButtonPress, 200);
+    SendMouse(Find<QFrame>("seekBar"), QEvent::MouseButtonPress, 200);
     EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=0)");
-    SendMouse(Find<QFrame>("Panel1"), QEvent::MouseButtonRelease, 200);
+    SendMouse(Find<QFrame>("seekBar"), QEvent::MouseButtonRelease, 200);
     Mpv().OnTimeChanged(&Mpv(), 59999);
-    EXPECT_EQ(Find<QFrame>("Panel2")->width(), 0);
-    EXPECT_EQ(Find<QLabel>("CurTime")->text(), "00:00:59");
+    EXPECT_EQ(Find<QFrame>("seekBarFill")->width(), 0);
+    EXPECT_EQ(Find<QLabel>("elapsedTimeLabel")->text(), "00:00:59");
 }
 
 TEST_F(Transport, PointerIsParkedOnceAndRestoredToItsPlace)

@@ -61,7 +61,7 @@ struct Window : FormTest {
 TEST_F(Window, ControlPanelFollowsTheWidth)
 {
     // The time labels size themselves to their text; 54 px as designed.
-    const int label = Find<QLabel>("TotalTime")->width();
+    const int label = Find<QLabel>("totalTimeLabel")->width();
     struct Case {
         int width;
         int right[5]; // fullscreen, speed, loop, playlist, sound
@@ -71,23 +71,23 @@ TEST_F(Window, ControlPanelFollowsTheWidth)
         {600, {560, 520, 480, 440, 400}, 312},
         {480, {440, 400, 360, 320, 280}, 192},
     };
-    const char *buttons[] = {"BtnFullscreen", "BtnSpeed", "BtnLoop", "BtnPlaylist", "BtnSound"};
+    const char *buttons[] = {"fullscreenButton", "speedButton", "loopButton", "playlistButton", "unmuteButton"};
     for (const Case &c : cases) {
         Form().resize(c.width, Form().height());
         QCoreApplication::processEvents();
         ASSERT_EQ(Form().width(), c.width);
-        EXPECT_EQ(Find<QFrame>("Panel1")->x(), label + 16) << c.width;
-        EXPECT_EQ(Find<QFrame>("Panel1")->width(), c.width - 2 * (label + 16)) << c.width;
-        EXPECT_EQ(Find<QLabel>("TotalTime")->x(), c.width - label - 8) << c.width;
+        EXPECT_EQ(Find<QFrame>("seekBar")->x(), label + 16) << c.width;
+        EXPECT_EQ(Find<QFrame>("seekBar")->width(), c.width - 2 * (label + 16)) << c.width;
+        EXPECT_EQ(Find<QLabel>("totalTimeLabel")->x(), c.width - label - 8) << c.width;
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(Find<QToolButton>(buttons[i])->x(), c.right[i]) << c.width << buttons[i];
-        EXPECT_EQ(Find<QToolButton>("BtnNoSound")->x(), c.right[4]);
-        EXPECT_EQ(Find<QLabel>("Image1")->x(), c.slider);
-        EXPECT_EQ(Find<QLabel>("Image2")->x(), c.slider);
+        EXPECT_EQ(Find<QToolButton>("muteButton")->x(), c.right[4]);
+        EXPECT_EQ(Find<QLabel>("volumeBar")->x(), c.slider);
+        EXPECT_EQ(Find<QLabel>("volumeBarFill")->x(), c.slider);
         // The left-hand controls keep their places.
-        EXPECT_EQ(Find<QToolButton>("BtnPlay")->x(), 12);
-        EXPECT_EQ(Find<QToolButton>("BtnNext")->x(), 168);
-        EXPECT_EQ(Find<QLabel>("CurTime")->x(), 12);
+        EXPECT_EQ(Find<QToolButton>("playButton")->x(), 12);
+        EXPECT_EQ(Find<QToolButton>("nextButton")->x(), 168);
+        EXPECT_EQ(Find<QLabel>("elapsedTimeLabel")->x(), 12);
     }
 }
 
@@ -97,9 +97,9 @@ TEST_F(Window, FullscreenAndBackRestoresEverything)
     QCoreApplication::processEvents();
     const QRect before = Form().geometry();
     const QPoint framePos = Form().pos();
-    QFrame *panel = Find<QFrame>("Panel3");
-    QStatusBar *status = Find<QStatusBar>("StatusBar1");
-    QMenuBar *menu = Find<QMenuBar>("MainMenu1");
+    QFrame *panel = Find<QFrame>("controlPanel");
+    QStatusBar *status = Find<QStatusBar>("statusBar");
+    QMenuBar *menu = Find<QMenuBar>("menuBar");
 
     Key(Qt::Key_F);
     QCoreApplication::processEvents();
@@ -113,7 +113,7 @@ TEST_F(Window, FullscreenAndBackRestoresEverything)
 
     // Resize window does not move a fullscreen window.
     const QRect full = Form().geometry();
-    Find<QAction>("MenuItem45")->trigger();
+    Find<QAction>("actionVideoResizeWindow")->trigger();
     EXPECT_TRUE(State().FFitSize);
     EXPECT_EQ(Form().geometry(), full);
 
@@ -132,14 +132,14 @@ TEST_F(Window, FullscreenAndBackRestoresEverything)
 
 TEST_F(Window, EveryRouteTogglesFullscreen)
 {
-    Find<QToolButton>("BtnFullscreen")->click();
+    Find<QToolButton>("fullscreenButton")->click();
     EXPECT_TRUE(State().FFullscreen);
     Mpv().OnDblClick(&Mpv());
     EXPECT_FALSE(State().FFullscreen);
-    Find<QAction>("MenuItem40")->trigger();
+    Find<QAction>("actionVideoMenuFullscreen")->trigger();
     EXPECT_TRUE(State().FFullscreen);
     // The hidden panel's button still works from the video's menu.
-    Find<QAction>("MenuItem40")->trigger();
+    Find<QAction>("actionVideoMenuFullscreen")->trigger();
     EXPECT_FALSE(State().FFullscreen);
 }
 
@@ -155,7 +155,7 @@ TEST_F(FormTest, FullscreenBeforeTheFirstShowing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(Form().isFullScreen());
     EXPECT_FALSE(Form().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(Form().findChild<QMenuBar *>(QStringLiteral("MainMenu1"))->isVisible());
+    EXPECT_TRUE(Form().findChild<QMenuBar *>(QStringLiteral("menuBar"))->isVisible());
 }
 
 TEST_F(Window, MaximisedWindowComesBackMaximised)
@@ -172,7 +172,7 @@ TEST_F(Window, MaximisedWindowComesBackMaximised)
 
 TEST_F(Window, PanelSlidesInAtTheBottomInFullscreenOnly)
 {
-    QFrame *panel = Find<QFrame>("Panel3");
+    QFrame *panel = Find<QFrame>("controlPanel");
     Mpv().OnMouseMove(&Mpv(), Qt::NoModifier, 10, 5);
     EXPECT_TRUE(panel->isVisible()) << "the normal window never hides it";
 
@@ -193,7 +193,7 @@ TEST_F(Window, ResizeWindowFitsEachVideo)
     const int wa = screen.WorkAreaHeight;
 
     // Nothing loaded counts as a still picture: 500 x 400, centred in the work area.
-    Find<QAction>("MenuItem45")->trigger();
+    Find<QAction>("actionVideoResizeWindow")->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(State().FFitSize);
     EXPECT_EQ(Form().width(), 500);
@@ -203,7 +203,7 @@ TEST_F(Window, ResizeWindowFitsEachVideo)
     // Too big for the screen: the whole window fits the available area, the video keeps
     // its shape, and the window is centred.
     const QRect available = Form().screen()->availableGeometry();
-    const int around = MenuBar() + Find<QWidget>("Panel3")->height() + Find<QWidget>("StatusBar1")->height();
+    const int around = MenuBar() + Find<QWidget>("controlPanel")->height() + Find<QWidget>("statusBar")->height();
     LoadVideo("4000", "3000", "25", "h264");
     EXPECT_LE(Form().height(), available.height());
     EXPECT_LE(Form().width(), available.width());
@@ -232,9 +232,9 @@ TEST_F(Window, ResizeWindowFitsEachVideo)
     EXPECT_EQ(Form().height() - MenuBar(), 400);
 
     // Switched off: the window stays as it is.
-    Find<QAction>("MenuItem45")->trigger();
+    Find<QAction>("actionVideoResizeWindow")->trigger();
     EXPECT_FALSE(State().FFitSize);
-    EXPECT_FALSE(Find<QAction>("MenuItem45")->isChecked());
+    EXPECT_FALSE(Find<QAction>("actionVideoResizeWindow")->isChecked());
     fake.Reset();
     LoadVideo("320", "240", "25", "h264");
     EXPECT_EQ(Form().width(), 500);
@@ -243,14 +243,14 @@ TEST_F(Window, ResizeWindowFitsEachVideo)
 TEST_F(Window, KeysReachTheWindowOnceWhateverHasFocus)
 {
     int screenshots = 0;
-    QObject::connect(Find<QAction>("MenuItem47"), &QAction::triggered, [&] { ++screenshots; });
+    QObject::connect(Find<QAction>("actionVideoScreenshot"), &QAction::triggered, [&] { ++screenshots; });
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(screenshots, 0);
     Key(Qt::Key_S);
     EXPECT_EQ(screenshots, 1);
 
     // With the grid focused, F still toggles exactly once.
-    QTableView *grid = Find<QTableView>("SG");
+    QTableView *grid = Find<QTableView>("playlistGrid");
     grid->show();
     grid->setFocus();
     QCoreApplication::processEvents();
@@ -284,7 +284,7 @@ TEST_F(Window, KeysReachTheWindowOnceWhateverHasFocus)
 TEST_F(Window, KeysArePhysicalKeysWhateverTheLayoutAndShift)
 {
     int screenshots = 0;
-    QObject::connect(Find<QAction>("MenuItem47"), &QAction::triggered, [&] { ++screenshots; });
+    QObject::connect(Find<QAction>("actionVideoScreenshot"), &QAction::triggered, [&] { ++screenshots; });
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     Loaded();
     fake.ClearCalls();

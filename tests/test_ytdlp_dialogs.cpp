@@ -36,12 +36,12 @@ struct Dialogs : FormTest {
 
     TTubeDlg &Tube()
     {
-        Find<QAction>("MenuItem44")->trigger();
+        Find<QAction>("actionFileOpenYoutube")->trigger();
         return *forms.TubeDlg;
     }
     TWebDlg &Web()
     {
-        Find<QAction>("MenuItem8")->trigger();
+        Find<QAction>("actionFileOpenUrl")->trigger();
         return *forms.WebDlg;
     }
 };

@@ -10,12 +10,12 @@ struct TFilterMenuItem {
 
 // In menu order.
 inline constexpr TFilterMenuItem FilterMenuItems[] = {
-    {"MenuItem26", 2},  // Sharpen
-    {"MenuItem27", 3},  // Blur
-    {"MenuItem30", 12}, // Smart Blur
-    {"MenuItem28", 15}, // Denoise
-    {"MenuItem29", 13}, // Vibrance
-    {"MenuItem31", 7},  // Vintage
+    {"actionVideoFilterSharpen", 2},
+    {"actionVideoFilterBlur", 3},
+    {"actionVideoFilterSmartBlur", 12},
+    {"actionVideoFilterDenoise", 15},
+    {"actionVideoFilterVibrance", 13},
+    {"actionVideoFilterVintage", 7},
 };
 
 struct TZoomMenuItem {
@@ -24,10 +24,10 @@ struct TZoomMenuItem {
 };
 
 inline constexpr TZoomMenuItem ZoomMenuItems[] = {
-    {"MenuItem33", "video-zoom=0"},    // 100%
-    {"MenuItem34", "video-zoom=0.25"}, // 125%
-    {"MenuItem35", "video-zoom=0.5"},  // 150%
-    {"MenuItem36", "video-zoom=1"},    // 200%
+    {"actionVideoZoom100", "video-zoom=0"},
+    {"actionVideoZoom125", "video-zoom=0.25"},
+    {"actionVideoZoom150", "video-zoom=0.5"},
+    {"actionVideoZoom200", "video-zoom=1"},
 };
 
 // filters with bit set (on) or cleared.
