@@ -181,8 +181,8 @@ void TMainWindow::SetUpControls()
         button->setIcon(GlyphIcon(style(), glyph));
     // Drawn here: themes draw a muted speaker greyed out, as if the button were
     // disabled, and have no picture that reads as playback speed.
-    ui->muteButton->setIcon(QPixmap::fromImage(SpeakerImage(true)));
-    ui->unmuteButton->setIcon(QPixmap::fromImage(SpeakerImage(false)));
+    ui->unmuteButton->setIcon(QPixmap::fromImage(SpeakerImage(true)));
+    ui->muteButton->setIcon(QPixmap::fromImage(SpeakerImage(false)));
     ui->speedButton->setIcon(QPixmap::fromImage(SpeedImage()));
     // The rewind glyph is designed wider than the others.
     ui->rewindButton->setIconSize(QSize(32, 24));
@@ -197,7 +197,7 @@ void TMainWindow::SetUpControls()
         image->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     ui->pauseButton->hide();
-    ui->muteButton->hide();
+    ui->unmuteButton->hide();
 
     connect(ui->actionHelpAbout, &QAction::triggered, this, [this] { HelpAboutClick(); });
     connect(ui->actionOptionsConfigure, &QAction::triggered, this, [this] { OptionsConfigureClick(); });

@@ -159,12 +159,12 @@ private:
     void ForwardButtonClick();
     void SpeedButtonClick();
     void Speed025Click(QAction *sender);
-    void UnmuteButtonClick();
+    void ToggleMuteClick();
     void VolumeBarMouseDown(int x);
     void VolumeBarMouseMove(int x);
     void VolumeBarMouseUp();
     void SetVolumeFromSlider(int x);
-    // unmuteButton while the volume is above 0, muteButton at 0.
+    // muteButton while the volume is above 0, unmuteButton at 0.
     void ShowSoundButtons();
     void SeekBarMouseDown(int x);
     void mpvPlay();

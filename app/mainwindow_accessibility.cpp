@@ -74,7 +74,7 @@ void TMainWindow::BindAccessibility()
     // the arrow keys stay the player's after using the mouse.
     QWidget *const order[] = {mpv.get(),       ui->playlistGrid,          ui->seekBar,     ui->playButton,     ui->pauseButton,
                               ui->stopButton,     ui->rewindButton,  ui->forwardButton,  ui->nextButton,     ui->playlistButton,
-                              ui->loopButton,     ui->volumeBar,      ui->muteButton, ui->unmuteButton,    ui->speedButton,
+                              ui->loopButton,     ui->volumeBar,      ui->unmuteButton, ui->muteButton,    ui->speedButton,
                               ui->fullscreenButton};
     for (QWidget *control : order)
         if (control->parentWidget() == ui->controlPanel)
@@ -90,7 +90,7 @@ void TMainWindow::BindAccessibility()
     // Play/pause and mute/unmute are pairs of buttons in one place: when the focused one
     // gives way to the other, the focus goes to the other once it is shown.
     const std::pair<QWidget *, QWidget *> pairs[] = {{ui->playButton, ui->pauseButton}, {ui->pauseButton, ui->playButton},
-                                                     {ui->unmuteButton, ui->muteButton}, {ui->muteButton, ui->unmuteButton}};
+                                                     {ui->muteButton, ui->unmuteButton}, {ui->unmuteButton, ui->muteButton}};
     for (const auto &[button, partner] : pairs) {
         (new TEventHook(this, {QEvent::Hide}, [partner = QPointer<QWidget>(partner)](QObject *watched, QEvent *) {
             if (!static_cast<QWidget *>(watched)->hasFocus())

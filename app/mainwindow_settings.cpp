@@ -54,9 +54,9 @@ void TMainWindow::LoadSettings()
         font.Font.setFamily(FontconfigFamily(s.SubtitleName));
         font.Color = ColorFromBgr(s.SubtitleColor);
         dlg->SetSubtitleFont(font);
-        dlg->SetRadioGroup1ItemIndex(s.ScreenshotLocation);
-        dlg->ui->Edit1->setText(s.ScreenshotPath);
-        dlg->ui->CheckBox1->setChecked(s.SaveSize);
+        dlg->SetScreenshotLocationIndex(s.ScreenshotLocation);
+        dlg->ui->screenshotFolderEdit->setText(s.ScreenshotPath);
+        dlg->ui->saveWindowCheck->setChecked(s.SaveSize);
     }
     if (s.SaveSize) {
         // The client area's bounds, as they are written. A position given to move() means
@@ -73,12 +73,12 @@ void TMainWindow::LoadSettings()
         if (s.Fullscreen)
             QMetaObject::invokeMethod(this, [this] { EnterFullscreen(); }, Qt::QueuedConnection);
         if (dlg)
-            dlg->ui->CheckBox2->setChecked(s.Fullscreen);
+            dlg->ui->startFullscreenCheck->setChecked(s.Fullscreen);
     }
     FVolume = quint8(s.Volume);
     ui->actionVideoResizeWindow->setChecked(s.FitSize);
     FFitSize = ui->actionVideoResizeWindow->isChecked();
-    const bool startsFullscreen = dlg && dlg->ui->CheckBox2->isChecked();
+    const bool startsFullscreen = dlg && dlg->ui->startFullscreenCheck->isChecked();
     if (!startsFullscreen && ui->actionVideoResizeWindow->isChecked())
         setGeometry(QRect(CentredPosition(platform::GetScreenMetrics().PrimarySize, size()), size()));
     ApplyVolume(FVolume);
@@ -114,10 +114,10 @@ QString TMainWindow::StoreSettings()
         s.SubtitleSize = font.Font.pointSize();
         s.SubtitleName = FontconfigFamily(font.Font.family());
         s.SubtitleColor = BgrFromColor(font.Color);
-        s.ScreenshotLocation = dlg->RadioGroup1ItemIndex();
-        s.ScreenshotPath = dlg->ui->Edit1->text();
-        s.SaveSize = dlg->ui->CheckBox1->isChecked();
-        s.Fullscreen = dlg->ui->CheckBox2->isChecked();
+        s.ScreenshotLocation = dlg->ScreenshotLocationIndex();
+        s.ScreenshotPath = dlg->ui->screenshotFolderEdit->text();
+        s.SaveSize = dlg->ui->saveWindowCheck->isChecked();
+        s.Fullscreen = dlg->ui->startFullscreenCheck->isChecked();
     }
     // A maximised window stores the bounds it returns to; fullscreen stores the screen.
     const bool maximised = windowState().testFlag(Qt::WindowMaximized) && !windowState().testFlag(Qt::WindowFullScreen);

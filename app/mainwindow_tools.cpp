@@ -132,7 +132,7 @@ void TMainWindow::VideoScreenshotClick()
 {
     // The settings dialog's controls are read at the moment of each screenshot.
     const TConfigDlg *config = FDialogs.ConfigDlg;
-    const int location = config ? config->RadioGroup1ItemIndex() : slSameAsVideo;
+    const int location = config ? config->ScreenshotLocationIndex() : slSameAsVideo;
     QString path;
     if (location == slAlwaysAsk) {
         // Asking for a name would only end in a failure.
@@ -144,7 +144,7 @@ void TMainWindow::VideoScreenshotClick()
             return;
         path = AbsoluteAgainst(ScreenshotSaveDialog.FileName, QDir::currentPath());
     } else {
-        const TScreenshotPlace place{location, FCurrentFile, FIsAddress, config ? config->ui->Edit1->text() : QString(),
+        const TScreenshotPlace place{location, FCurrentFile, FIsAddress, config ? config->ui->screenshotFolderEdit->text() : QString(),
                                      &platform::PicturesFolder};
         path = ScreenshotPath(place, QDateTime::currentDateTime(), QDir::currentPath(), &FileOrLinkExists);
     }
@@ -204,13 +204,13 @@ void TMainWindow::InfoVideoClick()
     in.FileFormat = mpv->GetPropertyString("file-format");
     in.Tracks = mpv->TrackList();
     const TVideoInfoTexts texts = VideoInfoTexts(in);
-    dlg->ui->Edit1->setText(texts.Resolution);
-    dlg->ui->Edit2->setText(texts.Duration);
-    dlg->ui->Edit3->setText(texts.Fps);
-    dlg->ui->Edit4->setText(texts.Frames);
-    dlg->ui->Edit7->setText(texts.Container);
-    dlg->ui->Edit5->setText(texts.VideoCodec);
-    dlg->ui->Edit6->setText(texts.AudioCodec);
+    dlg->ui->resolutionEdit->setText(texts.Resolution);
+    dlg->ui->durationEdit->setText(texts.Duration);
+    dlg->ui->fpsEdit->setText(texts.Fps);
+    dlg->ui->framesEdit->setText(texts.Frames);
+    dlg->ui->containerEdit->setText(texts.Container);
+    dlg->ui->videoCodecEdit->setText(texts.VideoCodec);
+    dlg->ui->audioCodecEdit->setText(texts.AudioCodec);
     ShowPlain(dlg);
 }
 

@@ -64,8 +64,8 @@ void TMainWindow::BindTransport()
     connect(ui->rewindButton, &QToolButton::clicked, this, [this] { RewindButtonClick(); });
     connect(ui->forwardButton, &QToolButton::clicked, this, [this] { ForwardButtonClick(); });
     connect(ui->speedButton, &QToolButton::clicked, this, [this] { SpeedButtonClick(); });
-    for (QToolButton *sound : {ui->unmuteButton, ui->muteButton})
-        connect(sound, &QToolButton::clicked, this, [this] { UnmuteButtonClick(); });
+    for (QToolButton *sound : {ui->muteButton, ui->unmuteButton})
+        connect(sound, &QToolButton::clicked, this, [this] { ToggleMuteClick(); });
     auto *speeds = new QActionGroup(SpeedMenu);
     for (QAction *speed : SpeedMenu->actions()) {
         speed->setCheckable(true);
@@ -224,8 +224,8 @@ void TMainWindow::SetVolumeFromSlider(int x)
 
 void TMainWindow::ShowSoundButtons()
 {
-    ui->unmuteButton->setVisible(FVolume != 0);
-    ui->muteButton->setVisible(FVolume == 0);
+    ui->muteButton->setVisible(FVolume != 0);
+    ui->unmuteButton->setVisible(FVolume == 0);
     const QString hint = QStringLiteral("Volume %1%").arg(FVolume);
     ui->volumeBar->setToolTip(hint);
     ui->volumeBarFill->setToolTip(hint);
@@ -268,23 +268,23 @@ void TMainWindow::VolumeBarMouseUp()
     ui->volumeBar->setProperty(kTag, 0);
 }
 
-void TMainWindow::UnmuteButtonClick()
+void TMainWindow::ToggleMuteClick()
 {
     // Before the first item the player reports 0 for any volume; what the window
     // set is then the volume in effect.
     const auto volumeNow = [this](quint8 setByUs) { return mpv->IsInitialized() ? mpv->GetVolume() : setByUs; };
     // Told by which button is shown, also while the panel is hidden in fullscreen.
-    if (!ui->unmuteButton->isHidden()) {
+    if (!ui->muteButton->isHidden()) {
         FMutedVolume = volumeNow(FVolume);
         FMutedSliderWidth = static_cast<quint8>(ui->volumeBarFill->width());
-        ui->unmuteButton->hide();
-        ui->muteButton->show();
+        ui->muteButton->hide();
+        ui->unmuteButton->show();
         mpv->SetVolume(0);
         ui->volumeBarFill->resize(0, ui->volumeBarFill->height());
         FVolume = volumeNow(0);
     } else {
-        ui->unmuteButton->show();
-        ui->muteButton->hide();
+        ui->muteButton->show();
+        ui->unmuteButton->hide();
         mpv->SetVolume(FMutedVolume);
         ui->volumeBarFill->resize(FMutedSliderWidth, ui->volumeBarFill->height());
         FVolume = volumeNow(FMutedVolume);

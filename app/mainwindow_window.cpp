@@ -77,7 +77,7 @@ void TMainWindow::FormResize()
     sizes.SpeedWidth = ui->speedButton->width();
     sizes.LoopWidth = ui->loopButton->width();
     sizes.PlaylistWidth = ui->playlistButton->width();
-    sizes.SoundWidth = ui->unmuteButton->width();
+    sizes.SoundWidth = ui->muteButton->width();
     sizes.SliderWidth = ui->volumeBar->width();
     const TControlPanelLayout l = LayoutControlPanel(width(), sizes);
 
@@ -86,8 +86,8 @@ void TMainWindow::FormResize()
     ui->speedButton->move(l.SpeedLeft, ui->speedButton->y());
     ui->loopButton->move(l.LoopLeft, ui->loopButton->y());
     ui->playlistButton->move(l.PlaylistLeft, ui->playlistButton->y());
-    ui->unmuteButton->move(l.SoundLeft, ui->unmuteButton->y());
     ui->muteButton->move(l.SoundLeft, ui->muteButton->y());
+    ui->unmuteButton->move(l.SoundLeft, ui->unmuteButton->y());
     ui->volumeBar->move(l.SliderLeft, ui->volumeBar->y());
     ui->volumeBarFill->move(l.SliderLeft, ui->volumeBarFill->y());
     ui->totalTimeLabel->move(l.TotalTimeLeft, ui->totalTimeLabel->y());
@@ -260,7 +260,7 @@ void TMainWindow::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
         StepVolume(-KeyVolumeStep);
         break;
     case TKeyAction::Mute:
-        UnmuteButtonClick();
+        ToggleMuteClick();
         break;
     case TKeyAction::None:
         break;
@@ -275,13 +275,13 @@ void TMainWindow::PasteClipboard()
     switch (ClassifyPaste(text, fileExists)) {
     case TPasteAction::VideoSiteDialog:
         if (FDialogs.TubeDlg) {
-            FDialogs.TubeDlg->ui->Edit1->setText(text);
+            FDialogs.TubeDlg->ui->addressEdit->setText(text);
             ShowPlain(FDialogs.TubeDlg);
         }
         break;
     case TPasteAction::WebDialog:
         if (FDialogs.WebDlg) {
-            FDialogs.WebDlg->ui->Edit1->setText(text);
+            FDialogs.WebDlg->ui->addressEdit->setText(text);
             ShowPlain(FDialogs.WebDlg);
         }
         break;

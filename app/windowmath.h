@@ -24,7 +24,7 @@ struct TControlPanelLayout {
     int SpeedLeft = 0;
     int LoopLeft = 0;
     int PlaylistLeft = 0;
-    int SoundLeft = 0; // unmuteButton and muteButton
+    int SoundLeft = 0; // muteButton and unmuteButton
     int SliderLeft = 0; // volumeBar and volumeBarFill
     int TotalTimeLeft = 0;
 };

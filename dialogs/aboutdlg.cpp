@@ -21,18 +21,18 @@ TAboutDlg::TAboutDlg(QWidget *parent)
     setPalette(white);
     setAutoFillBackground(true);
 
-    QPalette band = ui->Panel1->palette();
+    QPalette band = ui->bandPanel->palette();
     band.setColor(QPalette::Window, QColor(187, 163, 209));
-    ui->Panel1->setPalette(band);
-    ui->Panel1->setAutoFillBackground(true);
+    ui->bandPanel->setPalette(band);
+    ui->bandPanel->setAutoFillBackground(true);
     InitAppResources();
-    ui->Image1->setPixmap(QPixmap(QStringLiteral(":/about-logo.png")));
+    ui->logoImage->setPixmap(QPixmap(QStringLiteral(":/about-logo.png")));
 
-    SetFontHeight(ui->Label1, 21);
-    SetFontHeight(ui->Label4, 19);
+    SetFontHeight(ui->programNameLabel, 21);
+    SetFontHeight(ui->homepageLabel, 19);
     // The credits are short and wrap inside the box: no scroll bars eating its width.
-    ui->Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui->Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->creditsText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->creditsText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FormResize();
 }
 
@@ -46,10 +46,10 @@ void TAboutDlg::resizeEvent(QResizeEvent *event)
 
 void TAboutDlg::FormResize()
 {
-    // The coloured band runs the full height; the credits fill the space below Label2.
-    ui->Panel1->resize(ui->Panel1->width(), height());
+    // The coloured band runs the full height; the credits fill the space below creditsLabel.
+    ui->bandPanel->resize(ui->bandPanel->width(), height());
     // The margin below grows with the dialog's scale, as every other distance does.
-    const int top = ui->Label2->y() + ui->Label2->height() + 4;
+    const int top = ui->creditsLabel->y() + ui->creditsLabel->height() + 4;
     const int margin = MulDiv(kBottomMargin, width(), kDesignedWidth);
-    ui->Memo1->setGeometry(ui->Memo1->x(), top, ui->Memo1->width(), height() - top - margin);
+    ui->creditsText->setGeometry(ui->creditsText->x(), top, ui->creditsText->width(), height() - top - margin);
 }

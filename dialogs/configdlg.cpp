@@ -24,17 +24,17 @@ TConfigDlg::TConfigDlg(QWidget *parent)
     SetFontHeight(this, 12);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    ui->RadioGroup1Buttons->setId(ui->RadioGroup1Item0, 0);
-    ui->RadioGroup1Buttons->setId(ui->RadioGroup1Item1, 1);
-    ui->RadioGroup1Buttons->setId(ui->RadioGroup1Item2, 2);
-    connect(ui->Button1, &QPushButton::clicked, this, &QDialog::close);
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    ui->Label1->installEventFilter(this);
+    ui->screenshotLocationButtons->setId(ui->screenshotBesideVideoRadio, 0);
+    ui->screenshotLocationButtons->setId(ui->screenshotAskRadio, 1);
+    ui->screenshotLocationButtons->setId(ui->screenshotFolderRadio, 2);
+    connect(ui->okButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->browseButton, &QPushButton::clicked, this, [this] { BrowseButtonClick(); });
+    ui->fontSampleLabel->installEventFilter(this);
     // The preview looks like subtitles over a video.
-    QPalette dark = ui->Label1->palette();
+    QPalette dark = ui->fontSampleLabel->palette();
     dark.setColor(QPalette::Window, kPreviewBackground);
-    ui->Label1->setPalette(dark);
-    ui->Label1->setAutoFillBackground(true);
+    ui->fontSampleLabel->setPalette(dark);
+    ui->fontSampleLabel->setAutoFillBackground(true);
     FitPathBox();
 
     // The settings file's defaults until the main window loads it.
@@ -75,23 +75,23 @@ QFont PreviewFont(const QFont &font, double scale, const QString &text, const QS
     return shown;
 }
 
-int TConfigDlg::RadioGroup1ItemIndex() const
+int TConfigDlg::ScreenshotLocationIndex() const
 {
-    return ui->RadioGroup1Buttons->checkedId();
+    return ui->screenshotLocationButtons->checkedId();
 }
 
-void TConfigDlg::SetRadioGroup1ItemIndex(int index)
+void TConfigDlg::SetScreenshotLocationIndex(int index)
 {
-    if (QAbstractButton *button = ui->RadioGroup1Buttons->button(index))
+    if (QAbstractButton *button = ui->screenshotLocationButtons->button(index))
         button->setChecked(true);
 }
 
 void TConfigDlg::SetSubtitleFont(const TFontChoice &font)
 {
     FSubtitleFont = font;
-    QPalette pal = ui->Label1->palette();
+    QPalette pal = ui->fontSampleLabel->palette();
     pal.setColor(QPalette::WindowText, font.Color);
-    ui->Label1->setPalette(pal);
+    ui->fontSampleLabel->setPalette(pal);
     ShowPreviewFont();
 }
 
@@ -100,20 +100,20 @@ void TConfigDlg::ShowPreviewFont()
     // The stored size at the dialog's present scale (the label's width against its
     // designed width), made smaller only when the text would not fit.
     // Scales are whole percents; the width's rounding must not show in the size.
-    const double scale = std::round(100.0 * ui->Label1->width() / kDesignedPreviewWidth) / 100.0;
-    const QRect room = ui->Label1->contentsRect().adjusted(kPreviewMargin, 0, -kPreviewMargin, 0);
-    ui->Label1->setFont(PreviewFont(FSubtitleFont.Font, scale, ui->Label1->text(), room.size()));
+    const double scale = std::round(100.0 * ui->fontSampleLabel->width() / kDesignedPreviewWidth) / 100.0;
+    const QRect room = ui->fontSampleLabel->contentsRect().adjusted(kPreviewMargin, 0, -kPreviewMargin, 0);
+    ui->fontSampleLabel->setFont(PreviewFont(FSubtitleFont.Font, scale, ui->fontSampleLabel->text(), room.size()));
 }
 
 void TConfigDlg::FitPathBox()
 {
     // The path box starts after the text of the radio item beside it, and keeps its right edge.
-    QRadioButton *item = ui->RadioGroup1Item2;
+    QRadioButton *item = ui->screenshotFolderRadio;
     item->resize(std::max(item->width(), item->sizeHint().width()), item->height());
-    const int textEnd = ui->RadioGroup1->x() + item->x() + item->width() + kPathBoxGap;
-    const QRect box = ui->Edit1->geometry();
+    const int textEnd = ui->screenshotLocationGroup->x() + item->x() + item->width() + kPathBoxGap;
+    const QRect box = ui->screenshotFolderEdit->geometry();
     if (box.left() < textEnd)
-        ui->Edit1->setGeometry(QRect(QPoint(textEnd, box.top()), box.bottomRight()));
+        ui->screenshotFolderEdit->setGeometry(QRect(QPoint(textEnd, box.top()), box.bottomRight()));
 }
 
 void TConfigDlg::resizeEvent(QResizeEvent *event)
@@ -123,7 +123,7 @@ void TConfigDlg::resizeEvent(QResizeEvent *event)
     ShowPreviewFont();
 }
 
-void TConfigDlg::Label1Click()
+void TConfigDlg::FontSampleLabelClick()
 {
     if (!Prompts)
         return;
@@ -135,11 +135,11 @@ void TConfigDlg::Label1Click()
         OnSubtitleFontChanged();
 }
 
-void TConfigDlg::Button2Click()
+void TConfigDlg::BrowseButtonClick()
 {
     if (!Prompts)
         return;
-    const QString chosen = Prompts->AskFolder(this, ui->Edit1->text());
+    const QString chosen = Prompts->AskFolder(this, ui->screenshotFolderEdit->text());
     if (chosen.isEmpty())
         return;
     const QString folder = QDir::toNativeSeparators(chosen);
@@ -147,17 +147,17 @@ void TConfigDlg::Button2Click()
         Prompts->ShowMessage(this, QStringLiteral("Screenshots cannot be saved in %1: %2").arg(folder, problem));
         return;
     }
-    ui->Edit1->setText(folder);
+    ui->screenshotFolderEdit->setText(folder);
     // A folder chosen for screenshots is where they go from now on.
-    SetRadioGroup1ItemIndex(slSpecifiedFolder);
+    SetScreenshotLocationIndex(slSpecifiedFolder);
 }
 
 bool TConfigDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Label1 && event->type() == QEvent::MouseButtonRelease
+    if (watched == ui->fontSampleLabel && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-        && ui->Label1->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-        Label1Click();
+        && ui->fontSampleLabel->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        FontSampleLabelClick();
         return true;
     }
     return QDialog::eventFilter(watched, event);

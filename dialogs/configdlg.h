@@ -23,10 +23,10 @@ public:
     ~TConfigDlg() override;
 
     // Index of the chosen screenshot location, 0..2.
-    int RadioGroup1ItemIndex() const;
-    void SetRadioGroup1ItemIndex(int index);
+    int ScreenshotLocationIndex() const;
+    void SetScreenshotLocationIndex(int index);
 
-    // The subtitle font and colour, shown by the preview label Label1. Kept apart from
+    // The subtitle font and colour, shown by the preview label fontSampleLabel. Kept apart from
     // the label's own font so that scaling the dialog never changes the stored size.
     const TFontChoice &SubtitleFont() const { return FSubtitleFont; }
     void SetSubtitleFont(const TFontChoice &font);
@@ -36,10 +36,10 @@ public:
     std::function<void()> OnSubtitleFontChanged;
 
     // Click on the preview: choose the subtitle font.
-    void Label1Click();
+    void FontSampleLabelClick();
     // Browse: choose the screenshot folder; a folder that cannot take screenshots is
     // reported and not taken.
-    void Button2Click();
+    void BrowseButtonClick();
 
     // The designed controls, reached by the main window as well.
     const std::unique_ptr<Ui::TConfigDlg> ui;

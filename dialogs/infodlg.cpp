@@ -13,7 +13,7 @@ TInfoDlg::TInfoDlg(QWidget *parent)
     SetFontHeight(this, 12);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    connect(ui->Button1, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->okButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 TInfoDlg::~TInfoDlg() = default;

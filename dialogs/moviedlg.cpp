@@ -15,13 +15,13 @@ TMovieDlg::TMovieDlg(QWidget *parent)
 {
     ui->setupUi(this);
     SetFontHeight(this, 15);
-    SetFontHeight(ui->Label1, 19);
+    SetFontHeight(ui->titleLabel, 19);
     // The labels size themselves to their text, which comes from the network: never rich text.
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3}) {
+    for (QLabel *label : {ui->titleLabel, ui->secondLineLabel, ui->thirdLineLabel}) {
         label->setTextFormat(Qt::PlainText);
         label->adjustSize();
     }
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ui->moreButton, &QPushButton::clicked, this, [this] { MoreButtonClick(); });
 }
 
 TMovieDlg::~TMovieDlg() = default;
@@ -39,7 +39,7 @@ bool TMovieDlg::LookupMovie(const QString &item, QString *failure)
         return false;
 
     ShowPoster(reply.Poster);
-    QLabel *const labels[] = {ui->Label1, ui->Label2, ui->Label3};
+    QLabel *const labels[] = {ui->titleLabel, ui->secondLineLabel, ui->thirdLineLabel};
     for (int i = 0; i < 3; ++i) {
         labels[i]->setText(reply.Lines.at(i));
         labels[i]->adjustSize();
@@ -53,14 +53,14 @@ void TMovieDlg::ShowPoster(const QByteArray &data)
 {
     QImage image;
     if (data.isEmpty() || !image.loadFromData(data)) {
-        ui->Image1->clear();
+        ui->posterImage->clear();
         return;
     }
-    const QSize box = ui->Image1->size();
-    ui->Image1->setPixmap(QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QSize box = ui->posterImage->size();
+    ui->posterImage->setPixmap(QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void TMovieDlg::Button1Click()
+void TMovieDlg::MoreButtonClick()
 {
     const QUrl page = TitlePageUrl(Hosts.TitleHost, FMovieId);
     if (page.isValid())

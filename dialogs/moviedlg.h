@@ -29,7 +29,7 @@ public:
     // why when the request failed; the dialog is left as it was either way.
     bool LookupMovie(const QString &item, QString *failure);
     // Opens the title page of the last movie found, when it came with an id.
-    void Button1Click();
+    void MoreButtonClick();
 
 private:
     void ShowPoster(const QByteArray &data);

@@ -14,17 +14,17 @@ TTubeDlg::TTubeDlg(QWidget *parent)
     SetFontHeight(this, 12);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ui->okButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
 }
 
 TTubeDlg::~TTubeDlg() = default;
 
-void TTubeDlg::Button1Click()
+void TTubeDlg::OkButtonClick()
 {
     if (!RunYtDlp || !PlayItem)
         return;
     // Whatever was typed goes to yt-dlp; the text is not checked for the site here.
-    const QString page = ui->Edit1->text();
+    const QString page = ui->addressEdit->text();
     QString link;
     if (!RunYtDlp(page, link))
         return;

@@ -24,5 +24,5 @@ public:
     std::function<void(const QString &item, const QString &link)> PlayItem;
     std::function<void(const QString &text)> ShowMessage;
 
-    void Button1Click();
+    void OkButtonClick();
 };

@@ -13,18 +13,18 @@ TWebDlg::TWebDlg(QWidget *parent)
     SetFontHeight(this, 12);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ui->okButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
     // Cancel, like Escape, only hides the dialog; the text stays for the next time.
-    connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TWebDlg::~TWebDlg() = default;
 
-void TWebDlg::Button1Click()
+void TWebDlg::OkButtonClick()
 {
     // The text goes as typed; the main window decides what it is.
     if (PlayItem)
-        PlayItem(ui->Edit1->text());
+        PlayItem(ui->addressEdit->text());
     // Closed whatever the open did, also after a failure message.
     close();
 }

@@ -21,5 +21,5 @@ public:
     // The main window's PlayItem (item, no resolved link); set by the main window.
     std::function<void(const QString &item)> PlayItem;
 
-    void Button1Click();
+    void OkButtonClick();
 };

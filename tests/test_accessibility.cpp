@@ -141,7 +141,7 @@ TEST_F(Access, MenuAcceleratorsLeaveThePlayersKeysAlone)
 TEST_F(Access, PanelControlsAreNamedAndTheSlidersSpeak)
 {
     for (const char *name : {"playButton", "pauseButton", "stopButton", "rewindButton", "forwardButton", "nextButton", "playlistButton",
-                             "loopButton", "muteButton", "unmuteButton", "speedButton", "fullscreenButton", "seekBar", "volumeBar",
+                             "loopButton", "unmuteButton", "muteButton", "speedButton", "fullscreenButton", "seekBar", "volumeBar",
                              "playlistGrid", "mpv"}) {
         QAccessibleInterface *face = Face(name);
         ASSERT_NE(face, nullptr) << name;
@@ -192,7 +192,7 @@ TEST_F(Access, FocusedControlsTakeTheirKeys)
     Key(Qt::Key_Down);
     EXPECT_EQ(State().FVolume, 65);
     Key(Qt::Key_M); // the slider has the focus: no mute
-    EXPECT_TRUE(Find<QToolButton>("unmuteButton")->isVisibleTo(&Form()));
+    EXPECT_TRUE(Find<QToolButton>("muteButton")->isVisibleTo(&Form()));
     EXPECT_TRUE(sets("time-pos").isEmpty()); // arrows did not seek
 
     Find<QWidget>("seekBar")->setFocus();

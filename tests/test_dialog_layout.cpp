@@ -27,7 +27,7 @@ QStringList CutTexts(QWidget *dialog)
 {
     QStringList cut;
     for (QLabel *label : dialog->findChildren<QLabel *>()) {
-        if (label->text().isEmpty() || (label->objectName() == QLatin1String("Label1") && qobject_cast<TConfigDlg *>(dialog)))
+        if (label->text().isEmpty() || (label->objectName() == QLatin1String("fontSampleLabel") && qobject_cast<TConfigDlg *>(dialog)))
             continue;
         const QRect room = label->contentsRect();
         const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
@@ -81,23 +81,23 @@ TEST_F(DialogLayout, SpecifiedDirectoryEndsBeforeItsBoxAndTheCreditsKeepTheirMar
 {
     TConfigDlg &config = *forms.ConfigDlg;
     AtEveryScale(&config, [&](int scale) {
-        const QRadioButton *item = Child<QRadioButton>(&config, "RadioGroup1Item2");
-        const QLineEdit *box = Child<QLineEdit>(&config, "Edit1");
+        const QRadioButton *item = Child<QRadioButton>(&config, "screenshotFolderRadio");
+        const QLineEdit *box = Child<QLineEdit>(&config, "screenshotFolderEdit");
         const int textEnd = item->mapTo(&config, QPoint(item->sizeHint().width(), 0)).x();
         EXPECT_LT(textEnd, box->x()) << scale;
         // The box keeps its right edge inside the radio group's frame.
-        EXPECT_LE(box->geometry().right(), Child<QWidget>(&config, "RadioGroup1")->geometry().right()) << scale;
+        EXPECT_LE(box->geometry().right(), Child<QWidget>(&config, "screenshotLocationGroup")->geometry().right()) << scale;
         EXPECT_GE(box->width(), 200 * scale / 100) << scale;
         // Browse stands beside the box, within the frame, on the box's line.
-        const QPushButton *browse = Child<QPushButton>(&config, "Button2");
+        const QPushButton *browse = Child<QPushButton>(&config, "browseButton");
         EXPECT_GT(browse->x(), box->geometry().right()) << scale;
-        EXPECT_LE(browse->geometry().right(), Child<QWidget>(&config, "RadioGroup1")->geometry().right()) << scale;
+        EXPECT_LE(browse->geometry().right(), Child<QWidget>(&config, "screenshotLocationGroup")->geometry().right()) << scale;
         EXPECT_LT(std::abs(browse->geometry().center().y() - box->geometry().center().y()), 3) << scale;
     });
 
     TAboutDlg &about = *forms.AboutDlg;
     AtEveryScale(&about, [&](int scale) {
-        const QPlainTextEdit *memo = Child<QPlainTextEdit>(&about, "Memo1");
+        const QPlainTextEdit *memo = Child<QPlainTextEdit>(&about, "creditsText");
         const int margin = 8 * scale / 100;
         EXPECT_LE(memo->geometry().right(), about.width() - 1 - margin) << scale;
         EXPECT_LE(memo->geometry().bottom(), about.height() - 1 - margin) << scale;
@@ -114,7 +114,7 @@ TEST_F(DialogLayout, PreviewShowsTheSubtitleColourOnDarkAndKeepsItsScaleAfterAFo
 {
     TConfigDlg &config = *forms.ConfigDlg;
     config.Prompts = &prompts;
-    QLabel *preview = Child<QLabel>(&config, "Label1");
+    QLabel *preview = Child<QLabel>(&config, "fontSampleLabel");
     ScaleBy(&config, 125, 100);
     config.show();
     const double scaled = preview->font().pointSizeF();
@@ -124,7 +124,7 @@ TEST_F(DialogLayout, PreviewShowsTheSubtitleColourOnDarkAndKeepsItsScaleAfterAFo
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(20);
     prompts.FontAnswer = TFontChoice{font, QColor(255, 255, 0)};
-    config.Label1Click();
+    config.FontSampleLabelClick();
     EXPECT_DOUBLE_EQ(preview->font().pointSizeF(), scaled);
     EXPECT_EQ(config.SubtitleFont().Font.pointSize(), 20); // what is stored and sent stays 20
 
@@ -136,7 +136,7 @@ TEST_F(DialogLayout, PreviewShowsTheSubtitleColourOnDarkAndKeepsItsScaleAfterAFo
     // A huge size still shows the whole text.
     font.setPointSize(200);
     prompts.FontAnswer = TFontChoice{font, Qt::white};
-    config.Label1Click();
+    config.FontSampleLabelClick();
     const QRect text = preview->fontMetrics().boundingRect(preview->text());
     EXPECT_LE(text.width(), preview->contentsRect().width());
     EXPECT_LE(preview->fontMetrics().height(), preview->contentsRect().height());

@@ -72,8 +72,8 @@ TEST_F(MainWindow, StartsWithoutArgumentsInItsDesignedState)
     EXPECT_FALSE(Find<QWidget>("Splitter1")->isVisible());
     EXPECT_TRUE(Find<QToolButton>("playButton")->isVisible());
     EXPECT_FALSE(Find<QToolButton>("pauseButton")->isVisible());
-    EXPECT_TRUE(Find<QToolButton>("unmuteButton")->isVisible());
-    EXPECT_FALSE(Find<QToolButton>("muteButton")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>("muteButton")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("unmuteButton")->isVisible());
 
     QToolButton *loop = Find<QToolButton>("loopButton");
     EXPECT_EQ(loop->toolTip(), "Don't loop");
@@ -289,12 +289,12 @@ TEST_F(MainWindow, AboutBoxKeepsTheCreditsBelowLabel2AtAnyScale)
 {
     Create();
     TAboutDlg &about = *forms.AboutDlg;
-    const QWidget *label2 = about.findChild<QLabel *>("Label2");
-    const QWidget *memo = about.findChild<QPlainTextEdit *>("Memo1");
-    const QWidget *band = about.findChild<QFrame *>("Panel1");
-    ASSERT_TRUE(label2 && memo && band);
+    const QWidget *credits = about.findChild<QLabel *>("creditsLabel");
+    const QWidget *memo = about.findChild<QPlainTextEdit *>("creditsText");
+    const QWidget *band = about.findChild<QFrame *>("bandPanel");
+    ASSERT_TRUE(credits && memo && band);
     auto check = [&] {
-        EXPECT_EQ(memo->y(), label2->y() + label2->height() + 4);
+        EXPECT_EQ(memo->y(), credits->y() + credits->height() + 4);
         // 8 px below the credits at the designed size, scaled with the dialog.
         EXPECT_EQ(memo->y() + memo->height(), about.height() - 8 * about.width() / 544);
         EXPECT_EQ(band->height(), about.height());
@@ -307,11 +307,11 @@ TEST_F(MainWindow, AboutBoxKeepsTheCreditsBelowLabel2AtAnyScale)
     about.show();
     EXPECT_EQ(about.size(), QSize(816, 648));
     check();
-    EXPECT_FALSE(about.findChild<QLabel *>("Image1")->pixmap().isNull());
+    EXPECT_FALSE(about.findChild<QLabel *>("logoImage")->pixmap().isNull());
     // The program's licence is named; a rights notice of a closed program would contradict it.
-    const QString rights = about.findChild<QLabel *>("Label5")->text();
+    const QString rights = about.findChild<QLabel *>("rightsLabel")->text();
     EXPECT_TRUE(rights.contains("GPL-2.0-or-later") && !rights.contains("All rights reserved")) << rights.toStdString();
-    EXPECT_TRUE(about.findChild<QLabel *>("Label3")->text().contains("GNU General Public License, version 2 or later"));
+    EXPECT_TRUE(about.findChild<QLabel *>("descriptionLabel")->text().contains("GNU General Public License, version 2 or later"));
 }
 
 TEST_F(MainWindow, AboutAndConfigureShowTheirDialogsAndOkHidesThem)
@@ -325,10 +325,10 @@ TEST_F(MainWindow, AboutAndConfigureShowTheirDialogsAndOkHidesThem)
     Find<QAction>("actionOptionsConfigure")->trigger(); // already open: stays open
     EXPECT_TRUE(forms.ConfigDlg->isVisible());
 
-    forms.ConfigDlg->findChild<QPushButton *>("Button1")->click();
+    forms.ConfigDlg->findChild<QPushButton *>("okButton")->click();
     EXPECT_FALSE(forms.ConfigDlg->isVisible());
     forms.InfoDlg->show();
-    forms.InfoDlg->findChild<QPushButton *>("Button1")->click();
+    forms.InfoDlg->findChild<QPushButton *>("okButton")->click();
     EXPECT_FALSE(forms.InfoDlg->isVisible());
 }
 

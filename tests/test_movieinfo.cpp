@@ -234,13 +234,13 @@ struct MovieLookup : FormTest {
 
     TMovieDlg &Dlg() { return *forms.MovieDlg; }
     QString Text(const char *label) { return Child<QLabel>(&Dlg(), label)->text(); }
-    QStringList Labels() { return {Text("Label1"), Text("Label2"), Text("Label3")}; }
-    qint64 PosterKey() { return Child<QLabel>(&Dlg(), "Image1")->pixmap().cacheKey(); }
+    QStringList Labels() { return {Text("titleLabel"), Text("secondLineLabel"), Text("thirdLineLabel")}; }
+    qint64 PosterKey() { return Child<QLabel>(&Dlg(), "posterImage")->pixmap().cacheKey(); }
     void MovieInfo() { Find<QAction>("actionInfoMovie")->trigger(); }
     QStringList More()
     {
         browser.Opened.clear();
-        Child<QPushButton>(&Dlg(), "Button1")->click();
+        Child<QPushButton>(&Dlg(), "moreButton")->click();
         return browser.Opened;
     }
 };
@@ -271,7 +271,7 @@ TEST_F(MovieLookup, FoundMovieFillsAndShowsTheDialogAndMoreOpensItsTitlePage)
     EXPECT_TRUE(Dlg().isVisible());
     EXPECT_EQ(Labels(), (QStringList{"Title", "Line two", "Line three"}));
     // 100 x 50 fitted into the 155 x 202 box.
-    const QPixmap shown = Child<QLabel>(&Dlg(), "Image1")->pixmap();
+    const QPixmap shown = Child<QLabel>(&Dlg(), "posterImage")->pixmap();
     EXPECT_EQ(shown.size(), QSize(155, 77));
     EXPECT_EQ(shown.toImage().pixelColor(77, 38), QColor(Qt::blue));
     EXPECT_EQ(More(), QStringList{"https://titles.example/title/tt1234567"});
@@ -350,27 +350,27 @@ TEST_F(MovieLookup, PosterOfAnotherMovieNeverShowsAndABadIdOpensNothing)
 {
     Form().PlayItem(QStringLiteral("/films/a.mkv"));
     MovieInfo();
-    ASSERT_FALSE(Child<QLabel>(&Dlg(), "Image1")->pixmap().isNull());
+    ASSERT_FALSE(Child<QLabel>(&Dlg(), "posterImage")->pixmap().isNull());
 
     const QByteArray noPoster[] = {"not a picture at all", ""};
     for (const QByteArray &poster : noPoster) {
         SCOPED_TRACE(poster.toStdString());
         service.Response = HttpResponse("200 OK", Answer("Title\r\nLine two\r\nLine three\r\n1234567", this->poster));
         MovieInfo();
-        ASSERT_FALSE(Child<QLabel>(&Dlg(), "Image1")->pixmap().isNull());
+        ASSERT_FALSE(Child<QLabel>(&Dlg(), "posterImage")->pixmap().isNull());
         service.Response = HttpResponse("200 OK", Answer("Other\nSecond", poster));
         MovieInfo();
         EXPECT_TRUE(prompts.Messages.isEmpty());
         EXPECT_EQ(Labels(), (QStringList{"Other", "Second", ""}));
-        EXPECT_TRUE(Child<QLabel>(&Dlg(), "Image1")->pixmap().isNull());
+        EXPECT_TRUE(Child<QLabel>(&Dlg(), "posterImage")->pixmap().isNull());
     }
     EXPECT_TRUE(More().isEmpty());
 
     // Markup from the network is shown as the text it is.
     service.Response = HttpResponse("200 OK", Answer("<b>Bold</b>\n<img src=x>\nB\n12"));
     MovieInfo();
-    EXPECT_EQ(Child<QLabel>(&Dlg(), "Label1")->textFormat(), Qt::PlainText);
-    EXPECT_EQ(Text("Label1"), "<b>Bold</b>");
+    EXPECT_EQ(Child<QLabel>(&Dlg(), "titleLabel")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Text("titleLabel"), "<b>Bold</b>");
 }
 
 TEST_F(MovieLookup, HostsComeFromConfigIniAndAreNeverWrittenThere)

@@ -58,10 +58,10 @@ struct SettingsWindow : ::testing::Test {
     TMainWindow &Form() { return *forms.MainWindow; }
     template <class T>
     T *InDlg(const char *name) { return forms.ConfigDlg->findChild<T *>(QString::fromLatin1(name)); }
-    QLabel *Label1() { return InDlg<QLabel>("Label1"); }
-    QLineEdit *Edit1() { return InDlg<QLineEdit>("Edit1"); }
-    QCheckBox *CheckBox1() { return InDlg<QCheckBox>("CheckBox1"); }
-    QCheckBox *CheckBox2() { return InDlg<QCheckBox>("CheckBox2"); }
+    QLabel *FontSampleLabel() { return InDlg<QLabel>("fontSampleLabel"); }
+    QLineEdit *ScreenshotFolderEdit() { return InDlg<QLineEdit>("screenshotFolderEdit"); }
+    QCheckBox *SaveWindowCheck() { return InDlg<QCheckBox>("saveWindowCheck"); }
+    QCheckBox *StartFullscreenCheck() { return InDlg<QCheckBox>("startFullscreenCheck"); }
     template <class T>
     T *Find(const char *name) { return Form().findChild<T *>(QString::fromLatin1(name)); }
     QAction *actionVideoResizeWindow() { return Find<QAction>("actionVideoResizeWindow"); }
@@ -79,11 +79,11 @@ TEST_F(SettingsWindow, MissingFileLoadsDefaultsAndCloseWritesEveryKeyInOrder)
     EXPECT_EQ(font.Font.family(), "Arial");
     EXPECT_EQ(font.Font.pointSize(), 20);
     EXPECT_EQ(font.Color, QColor(Qt::white));
-    EXPECT_EQ(Label1()->font().family(), "Arial");
-    EXPECT_EQ(forms.ConfigDlg->RadioGroup1ItemIndex(), 0);
-    EXPECT_TRUE(Edit1()->text().isEmpty());
-    EXPECT_FALSE(CheckBox1()->isChecked());
-    EXPECT_FALSE(CheckBox2()->isChecked());
+    EXPECT_EQ(FontSampleLabel()->font().family(), "Arial");
+    EXPECT_EQ(forms.ConfigDlg->ScreenshotLocationIndex(), 0);
+    EXPECT_TRUE(ScreenshotFolderEdit()->text().isEmpty());
+    EXPECT_FALSE(SaveWindowCheck()->isChecked());
+    EXPECT_FALSE(StartFullscreenCheck()->isChecked());
     EXPECT_FALSE(actionVideoResizeWindow()->isChecked());
     EXPECT_FALSE(Form().State().FFitSize);
     EXPECT_EQ(Form().State().FVolume, 70);
@@ -123,13 +123,13 @@ TEST_F(SettingsWindow, StoredValuesReachTheirControls)
     EXPECT_EQ(font.Font.family(), "Times New Roman");
     EXPECT_EQ(font.Font.pointSize(), 14);
     EXPECT_EQ(font.Color, QColor(Qt::blue)); // the digits read BBGGRR
-    EXPECT_EQ(Label1()->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    EXPECT_EQ(forms.ConfigDlg->RadioGroup1ItemIndex(), 2);
-    EXPECT_EQ(Edit1()->text(), "/home/u/Shots");
+    EXPECT_EQ(FontSampleLabel()->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(forms.ConfigDlg->ScreenshotLocationIndex(), 2);
+    EXPECT_EQ(ScreenshotFolderEdit()->text(), "/home/u/Shots");
     EXPECT_EQ(Form().State().FVolume, 50);
     EXPECT_EQ(Find<QLabel>("volumeBarFill")->width(), 40);
-    EXPECT_TRUE(Find<QToolButton>("unmuteButton")->isVisible());
-    EXPECT_FALSE(Find<QToolButton>("muteButton")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>("muteButton")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("unmuteButton")->isVisible());
     EXPECT_EQ(Form().State().FLoopMode, 2);
     QToolButton *loop = Find<QToolButton>("loopButton");
     EXPECT_EQ(loop->toolTip(), "Loop playlist");
@@ -152,8 +152,8 @@ TEST_F(SettingsWindow, VolumeZeroShowsTheMuteButtonAndAnEmptyFill)
     Start();
     EXPECT_EQ(Form().State().FVolume, 0);
     EXPECT_EQ(Find<QLabel>("volumeBarFill")->width(), 0);
-    EXPECT_FALSE(Find<QToolButton>("unmuteButton")->isVisible());
-    EXPECT_TRUE(Find<QToolButton>("muteButton")->isVisible());
+    EXPECT_FALSE(Find<QToolButton>("muteButton")->isVisible());
+    EXPECT_TRUE(Find<QToolButton>("unmuteButton")->isVisible());
 }
 
 TEST_F(SettingsWindow, BoundsAndStartOptionsFollowSaveSize)
@@ -162,8 +162,8 @@ TEST_F(SettingsWindow, BoundsAndStartOptionsFollowSaveSize)
     struct Case {
         const char *window;
         QPoint pos;           // client area's corner; (-1, -1): centred on the screen
-        bool checkBox1;
-        bool checkBox2;
+        bool saveWindow;
+        bool startFullscreen;
         const char *writtenFullscreen;
     } cases[] = {
         // Without SaveSize the stored bounds and Fullscreen are ignored, and Fullscreen is written 0.
@@ -190,8 +190,8 @@ TEST_F(SettingsWindow, BoundsAndStartOptionsFollowSaveSize)
         } else {
             EXPECT_EQ(Form().pos(), QPoint(467, 170)); // the designed place
         }
-        EXPECT_EQ(CheckBox1()->isChecked(), c.checkBox1);
-        EXPECT_EQ(CheckBox2()->isChecked(), c.checkBox2);
+        EXPECT_EQ(SaveWindowCheck()->isChecked(), c.saveWindow);
+        EXPECT_EQ(StartFullscreenCheck()->isChecked(), c.startFullscreen);
         EXPECT_EQ(actionVideoResizeWindow()->isChecked(), QByteArray(c.window).contains("FitSize=1"));
         EXPECT_EQ(Form().State().FFitSize, actionVideoResizeWindow()->isChecked());
         const TIniFile ini = CloseAndRead();
@@ -205,10 +205,10 @@ TEST_F(SettingsWindow, ChangesMadeWhileRunningAreWrittenAtClose)
 {
     Start();
     Form().setGeometry(40, 50, 700, 500);
-    Edit1()->setText("/tmp/shots");
-    forms.ConfigDlg->SetRadioGroup1ItemIndex(1);
-    CheckBox1()->setChecked(true);
-    CheckBox2()->setChecked(true);
+    ScreenshotFolderEdit()->setText("/tmp/shots");
+    forms.ConfigDlg->SetScreenshotLocationIndex(1);
+    SaveWindowCheck()->setChecked(true);
+    StartFullscreenCheck()->setChecked(true);
     actionVideoResizeWindow()->setChecked(true);
     QFont font("DejaVu Serif");
     font.setPointSize(9);
@@ -287,9 +287,9 @@ TEST_F(SettingsWindow, FilesOtherToolsWroteLoadAndOnlyChangedLinesChange)
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     WriteConfig(utf16.encode(before));
     Start();
-    EXPECT_EQ(Edit1()->text(), QStringLiteral("C:\\Vid\u00e9os"));
+    EXPECT_EQ(ScreenshotFolderEdit()->text(), QStringLiteral("C:\\Vid\u00e9os"));
     EXPECT_EQ(Form().State().FVolume, 50);
-    Edit1()->setText(QStringLiteral("C:\\Films"));
+    ScreenshotFolderEdit()->setText(QStringLiteral("C:\\Films"));
     QFile file(ConfigPath());
     forms.MainWindow->close();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

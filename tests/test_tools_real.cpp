@@ -44,7 +44,7 @@ struct ToolsReal : ::testing::Test {
     {
         forms.MainWindow->findChild<QAction *>(QStringLiteral("actionInfoVideo"))->trigger();
         QStringList boxes;
-        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"})
+        for (const char *name : {"resolutionEdit", "durationEdit", "fpsEdit", "framesEdit", "videoCodecEdit", "audioCodecEdit", "containerEdit"})
             boxes << Child<QLineEdit>(forms.InfoDlg.get(), name)->text();
         return boxes;
     }
@@ -83,7 +83,7 @@ TEST_F(ToolsReal, AskedWebPScreenshotIsKept)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("shot.webp"));
-    forms.ConfigDlg->SetRadioGroup1ItemIndex(slAlwaysAsk);
+    forms.ConfigDlg->SetScreenshotLocationIndex(slAlwaysAsk);
     Play("clip.mkv");
     TMPVPlayer &mpv = *forms.MainWindow->Player();
     ASSERT_TRUE(WaitFor([&] { return mpv.GetPositionMs() > 200; }, 10000)); // a frame is out

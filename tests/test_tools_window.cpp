@@ -44,8 +44,8 @@ struct ToolsWindow : FormTest {
 
     void SetLocation(int mode, const QString &folder = QString())
     {
-        forms.ConfigDlg->SetRadioGroup1ItemIndex(mode);
-        Child<QLineEdit>(forms.ConfigDlg.get(), "Edit1")->setText(folder);
+        forms.ConfigDlg->SetScreenshotLocationIndex(mode);
+        Child<QLineEdit>(forms.ConfigDlg.get(), "screenshotFolderEdit")->setText(folder);
     }
 
     // The screenshot command's path, checked for the name pattern in folder.
@@ -304,7 +304,7 @@ TEST_F(ToolsWindow, BrowsedScreenshotFolderIsCheckedWhenChosen)
         {"/proc", good.path(), "Screenshots cannot be saved in /proc: no file can be written there"},
     };
     SetLocation(0, QStringLiteral("/old/shots"));
-    QPushButton *browse = Child<QPushButton>(forms.ConfigDlg.get(), "Button2");
+    QPushButton *browse = Child<QPushButton>(forms.ConfigDlg.get(), "browseButton");
     ASSERT_NE(browse, nullptr);
     EXPECT_EQ(browse->text(), "Browse...");
     QString start = QStringLiteral("/old/shots");
@@ -315,10 +315,10 @@ TEST_F(ToolsWindow, BrowsedScreenshotFolderIsCheckedWhenChosen)
         prompts.FolderAnswers = QStringList{c.chosen};
         browse->click();
         EXPECT_EQ(prompts.AskedFolders, QStringList{start}); // starts at the folder in the field
-        EXPECT_EQ(Child<QLineEdit>(forms.ConfigDlg.get(), "Edit1")->text(), c.field);
+        EXPECT_EQ(Child<QLineEdit>(forms.ConfigDlg.get(), "screenshotFolderEdit")->text(), c.field);
         EXPECT_EQ(prompts.Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
         // A chosen folder is the one screenshots go to.
-        EXPECT_EQ(forms.ConfigDlg->RadioGroup1ItemIndex(), 2);
+        EXPECT_EQ(forms.ConfigDlg->ScreenshotLocationIndex(), 2);
         start = c.field;
     }
 

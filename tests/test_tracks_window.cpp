@@ -127,7 +127,7 @@ TEST_F(TracksWindow, SubtitleStyleSendsSevenOptionsInOrder)
 TEST_F(TracksWindow, ClickOnThePreviewChoosesTheFontAndAppliesIt)
 {
     Open();
-    QLabel *label = Dlg().findChild<QLabel *>(QStringLiteral("Label1"));
+    QLabel *label = Dlg().findChild<QLabel *>(QStringLiteral("fontSampleLabel"));
     ASSERT_NE(label, nullptr);
     const auto click = [label] {
         const QPointF at(label->width() / 2.0, label->height() / 2.0);
@@ -350,7 +350,7 @@ TEST_F(SubtitleFontReal, ChosenInTheDialog)
     QFont font(installed.QtName);
     font.setPointSize(15);
     prompts.FontAnswer = TFontChoice{font, QColor(Qt::yellow)};
-    forms.ConfigDlg->Label1Click();
+    forms.ConfigDlg->FontSampleLabelClick();
     EXPECT_EQ(mpv->GetPropertyString("sub-font-size").toDouble(), 30.0); // the choice was sent
     EXPECT_EQ(mpv->GetPropertyString("sub-font"), installed.Family);
     EXPECT_EQ(StoredName(), installed.Family);

@@ -28,8 +28,8 @@ struct Transport : FormTest {
         paused = Find<QToolButton>("pauseButton");
         image1 = Find<QLabel>("volumeBar");
         image2 = Find<QLabel>("volumeBarFill");
-        sound = Find<QToolButton>("unmuteButton");
-        noSound = Find<QToolButton>("muteButton");
+        sound = Find<QToolButton>("muteButton");
+        noSound = Find<QToolButton>("unmuteButton");
     }
 
     void Open(const char *duration = "4")

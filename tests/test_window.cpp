@@ -71,7 +71,7 @@ TEST_F(Window, ControlPanelFollowsTheWidth)
         {600, {560, 520, 480, 440, 400}, 312},
         {480, {440, 400, 360, 320, 280}, 192},
     };
-    const char *buttons[] = {"fullscreenButton", "speedButton", "loopButton", "playlistButton", "unmuteButton"};
+    const char *buttons[] = {"fullscreenButton", "speedButton", "loopButton", "playlistButton", "muteButton"};
     for (const Case &c : cases) {
         Form().resize(c.width, Form().height());
         QCoreApplication::processEvents();
@@ -81,7 +81,7 @@ TEST_F(Window, ControlPanelFollowsTheWidth)
         EXPECT_EQ(Find<QLabel>("totalTimeLabel")->x(), c.width - label - 8) << c.width;
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(Find<QToolButton>(buttons[i])->x(), c.right[i]) << c.width << buttons[i];
-        EXPECT_EQ(Find<QToolButton>("muteButton")->x(), c.right[4]);
+        EXPECT_EQ(Find<QToolButton>("unmuteButton")->x(), c.right[4]);
         EXPECT_EQ(Find<QLabel>("volumeBar")->x(), c.slider);
         EXPECT_EQ(Find<QLabel>("volumeBarFill")->x(), c.slider);
         // The left-hand controls keep their places.
@@ -275,7 +275,7 @@ TEST_F(Window, KeysReachTheWindowOnceWhateverHasFocus)
     // Keys of other windows are theirs.
     forms.WebDlg->show();
     QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier);
-    QCoreApplication::sendEvent(Child<QLineEdit>(forms.WebDlg.get(), "Edit1"), &f);
+    QCoreApplication::sendEvent(Child<QLineEdit>(forms.WebDlg.get(), "addressEdit"), &f);
     EXPECT_FALSE(State().FFullscreen);
 }
 
@@ -331,7 +331,7 @@ TEST_F(Window, PasteOpensTheRightDialogOrTheFile)
     clipboard->setText(QStringLiteral("https://www.youtube.com/watch?v=abc"));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(forms.TubeDlg->isVisible());
-    EXPECT_EQ(Child<QLineEdit>(forms.TubeDlg.get(), "Edit1")->text(), "https://www.youtube.com/watch?v=abc");
+    EXPECT_EQ(Child<QLineEdit>(forms.TubeDlg.get(), "addressEdit")->text(), "https://www.youtube.com/watch?v=abc");
     EXPECT_FALSE(forms.WebDlg->isVisible());
     EXPECT_TRUE(Loadfiles().isEmpty()) << "nothing opens before OK";
     forms.TubeDlg->hide();
@@ -341,7 +341,7 @@ TEST_F(Window, PasteOpensTheRightDialogOrTheFile)
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(forms.WebDlg->isVisible());
     EXPECT_FALSE(forms.TubeDlg->isVisible());
-    EXPECT_EQ(Child<QLineEdit>(forms.WebDlg.get(), "Edit1")->text(), "https://youtu.be/abc");
+    EXPECT_EQ(Child<QLineEdit>(forms.WebDlg.get(), "addressEdit")->text(), "https://youtu.be/abc");
     forms.WebDlg->hide();
 
     clipboard->setText(file);

@@ -56,9 +56,9 @@ TEST_F(Dialogs, MenuItemsShowTheDialogs)
 {
     EXPECT_TRUE(Tube().isVisible());
     // The hint says how to get the tool, not only where this program lies.
-    EXPECT_TRUE(Child<QLabel>(forms.TubeDlg.get(), "Label2")->text().contains("sudo apt install yt-dlp"));
+    EXPECT_TRUE(Child<QLabel>(forms.TubeDlg.get(), "hintLabel")->text().contains("sudo apt install yt-dlp"));
     EXPECT_TRUE(Web().isVisible());
-    EXPECT_FALSE(Child<QPushButton>(forms.TubeDlg.get(), "Button1")->isDefault());
+    EXPECT_FALSE(Child<QPushButton>(forms.TubeDlg.get(), "okButton")->isDefault());
 }
 
 // The URL dialog: Enter in the address field is OK; Cancel and Escape close it and
@@ -73,25 +73,25 @@ TEST_F(Dialogs, WebEnterIsOkAndCancelOpensNothing)
     for (const int enter : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         fake.ClearCalls();
         TWebDlg &web = Web();
-        QLineEdit *edit = Child<QLineEdit>(&web, "Edit1");
+        QLineEdit *edit = Child<QLineEdit>(&web, "addressEdit");
         edit->setText(address);
         key(edit, enter);
         EXPECT_FALSE(web.isVisible()) << enter;
         EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile," + address + ")"}) << enter;
     }
 
-    QPushButton *cancel = Child<QPushButton>(forms.WebDlg.get(), "Button2");
+    QPushButton *cancel = Child<QPushButton>(forms.WebDlg.get(), "cancelButton");
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), "Cancel");
     fake.ClearCalls();
     const std::function<void()> closers[] = {[&] { cancel->click(); },
-                                             [&] { key(Child<QLineEdit>(forms.WebDlg.get(), "Edit1"), Qt::Key_Escape); }};
+                                             [&] { key(Child<QLineEdit>(forms.WebDlg.get(), "addressEdit"), Qt::Key_Escape); }};
     for (const auto &close : closers) {
         TWebDlg &web = Web();
-        Child<QLineEdit>(&web, "Edit1")->setText(QStringLiteral("/media/other.mkv"));
+        Child<QLineEdit>(&web, "addressEdit")->setText(QStringLiteral("/media/other.mkv"));
         close();
         EXPECT_FALSE(web.isVisible());
-        EXPECT_EQ(Child<QLineEdit>(&web, "Edit1")->text(), "/media/other.mkv");
+        EXPECT_EQ(Child<QLineEdit>(&web, "addressEdit")->text(), "/media/other.mkv");
     }
     EXPECT_TRUE(Loadfiles().isEmpty());
 }
@@ -101,8 +101,8 @@ TEST_F(Dialogs, TubeOkPlaysThePageWithTheToolsLink)
     PlaceTool(QStringLiteral("https://r2.googlevideo.com/videoplayback?x=1\\n"));
     TTubeDlg &tube = Tube();
     const QString page = QStringLiteral("https://www.youtube.com/watch?v=abc");
-    Child<QLineEdit>(&tube, "Edit1")->setText(page);
-    Child<QPushButton>(&tube, "Button1")->click();
+    Child<QLineEdit>(&tube, "addressEdit")->setText(page);
+    Child<QPushButton>(&tube, "okButton")->click();
     EXPECT_TRUE(prompts.Messages.isEmpty());
     EXPECT_FALSE(tube.isVisible());
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://r2.googlevideo.com/videoplayback?x=1)"});
@@ -116,8 +116,8 @@ TEST_F(Dialogs, TubeTextWithoutHttpStillGoesToTheTool)
 {
     PlaceTool(QStringLiteral("https://r2.googlevideo.com/v\\n"));
     TTubeDlg &tube = Tube();
-    Child<QLineEdit>(&tube, "Edit1")->setText(QStringLiteral("www.youtube.com/watch?v=abc"));
-    Child<QPushButton>(&tube, "Button1")->click();
+    Child<QLineEdit>(&tube, "addressEdit")->setText(QStringLiteral("www.youtube.com/watch?v=abc"));
+    Child<QPushButton>(&tube, "okButton")->click();
     EXPECT_EQ(Runs(), 1);
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://r2.googlevideo.com/v)"});
     EXPECT_EQ(Form().windowTitle(), "watch?v=abc - Corvena Video Player");
@@ -143,11 +143,11 @@ TEST_F(Dialogs, TubeFailuresKeepTheDialogOpen)
         if (c.answer)
             PlaceTool(QString::fromLatin1(c.answer));
         TTubeDlg &tube = Tube();
-        Child<QLineEdit>(&tube, "Edit1")->setText(QString::fromLatin1(c.text));
-        Child<QPushButton>(&tube, "Button1")->click();
+        Child<QLineEdit>(&tube, "addressEdit")->setText(QString::fromLatin1(c.text));
+        Child<QPushButton>(&tube, "okButton")->click();
         EXPECT_EQ(prompts.Messages, QStringList{c.message}) << c.name;
         EXPECT_TRUE(tube.isVisible()) << c.name;
-        EXPECT_EQ(Child<QLineEdit>(&tube, "Edit1")->text(), c.text) << c.name;
+        EXPECT_EQ(Child<QLineEdit>(&tube, "addressEdit")->text(), c.text) << c.name;
         EXPECT_EQ(Runs(), c.runs) << c.name;
         EXPECT_TRUE(Loadfiles().isEmpty()) << c.name;
     }
@@ -156,16 +156,16 @@ TEST_F(Dialogs, TubeFailuresKeepTheDialogOpen)
 TEST_F(Dialogs, WebOkPlaysTheTextAndClosesEvenAfterAFailure)
 {
     TWebDlg &web = Web();
-    Child<QLineEdit>(&web, "Edit1")->setText(QStringLiteral("https://example.org/live/index.m3u8"));
-    Child<QPushButton>(&web, "Button1")->click();
+    Child<QLineEdit>(&web, "addressEdit")->setText(QStringLiteral("https://example.org/live/index.m3u8"));
+    Child<QPushButton>(&web, "okButton")->click();
     EXPECT_FALSE(web.isVisible());
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://example.org/live/index.m3u8)"});
     EXPECT_EQ(Form().windowTitle(), "Web Playback - Corvena Video Player");
 
     // A video-site page is resolved by PlayItem; without the tool it fails, and the dialog still closes.
     fake.ClearCalls();
-    Child<QLineEdit>(&Web(), "Edit1")->setText(QStringLiteral("https://youtu.be/abc"));
-    Child<QPushButton>(&web, "Button1")->click();
+    Child<QLineEdit>(&Web(), "addressEdit")->setText(QStringLiteral("https://youtu.be/abc"));
+    Child<QPushButton>(&web, "okButton")->click();
     EXPECT_EQ(prompts.Messages, QStringList{QString::fromLatin1(kMissing).arg(noTools.path())});
     EXPECT_FALSE(web.isVisible());
     EXPECT_TRUE(Loadfiles().isEmpty());
@@ -175,8 +175,8 @@ TEST_F(Dialogs, OkReachesTheMainWindowHoweverTheDialogWasShown)
 {
     Form().show();
     forms.WebDlg->show();
-    Child<QLineEdit>(forms.WebDlg.get(), "Edit1")->setText(QStringLiteral("/media/typed.mkv"));
-    Child<QPushButton>(forms.WebDlg.get(), "Button1")->click();
+    Child<QLineEdit>(forms.WebDlg.get(), "addressEdit")->setText(QStringLiteral("/media/typed.mkv"));
+    Child<QPushButton>(forms.WebDlg.get(), "okButton")->click();
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,/media/typed.mkv)"});
     EXPECT_FALSE(forms.WebDlg->isVisible());
 }
