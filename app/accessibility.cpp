@@ -117,11 +117,6 @@ std::optional<QChar> MnemonicLetter(const QString &caption)
     return std::nullopt;
 }
 
-QString LiteralCaption(const QString &text)
-{
-    return QString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 QString DisplayedCaption(const QString &caption)
 {
     QString out;

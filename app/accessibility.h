@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 
+#include "common/menucaption.h"
+
 // A duration as a person says it: "1 hour 2 minutes 5 seconds", "5 minutes",
 // "1 second", "0 seconds". Fractions of a second are dropped; negatives count as 0.
 QString SpokenDuration(qint64 ms);
@@ -41,6 +43,3 @@ std::span<const TControlText> ControlTexts();
 std::optional<QChar> MnemonicLetter(const QString &caption);
 // The caption as displayed: mnemonic markers removed, "&&" shown as "&".
 QString DisplayedCaption(const QString &caption);
-// A caption that shows text from outside (a file name, a track title) as it is:
-// every "&" doubled, so none becomes a mnemonic marker.
-QString LiteralCaption(const QString &text);

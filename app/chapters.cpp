@@ -1,8 +1,8 @@
 #include "app/chapters.h"
 
-#include "app/accessibility.h"
-#include "app/timetext.h"
-#include "app/transportmath.h"
+#include "common/menucaption.h"
+#include "common/timetext.h"
+#include "common/transportmath.h"
 
 int ChapterAt(const TMPVPlayerChapterList &chapters, qint32 positionMs)
 {

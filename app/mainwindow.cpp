@@ -8,8 +8,8 @@
 #include <QSplitterHandle>
 #include <QStyle>
 
-#include "app/appresources.h"
-#include "app/scaling.h"
+#include "widgets/appresources.h"
+#include "widgets/scaling.h"
 #include "dialogs/infodlg.h"
 #include "dialogs/webdlg.h"
 #include "dialogs/configdlg.h"

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "app/glyphs.h"
-#include "app/statefile.h"
+#include "store/statefile.h"
 #include "player/mpvchapters.h"
 #include "player/outputmemory.h"
 #include "player/tracklist.h"

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "app/settings.h"
-#include "app/transportmath.h"
+#include "store/settings.h"
+#include "common/transportmath.h"
 #include "platform/desktopsession.h"
 #include "player/mpvplayer.h"
 #include "playlist/itemaddress.h"

@@ -7,7 +7,7 @@
 #include <QStatusBar>
 
 #include "app/itemrules.h"
-#include "app/timetext.h"
+#include "common/timetext.h"
 #include "net/ytdlp.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"

@@ -9,8 +9,8 @@
 
 #include "app/eventhook.h"
 #include "app/seekpreviewpopup.h"
-#include "app/timetext.h"
-#include "app/transportmath.h"
+#include "common/timetext.h"
+#include "common/transportmath.h"
 #include "player/mpvplayer.h"
 #include "player/seekpreview.h"
 #include "ui_mainwindow.h"

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include "app/inifile.h"
-#include "app/settings.h"
-#include "app/windowmath.h"
+#include "store/inifile.h"
+#include "store/settings.h"
+#include "common/windowmath.h"
 #include "dialogs/configdlg.h"
 #include "dialogs/moviedlg.h"
 #include "platform/platform.h"

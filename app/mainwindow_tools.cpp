@@ -11,7 +11,7 @@
 #include <QStatusBar>
 
 #include "app/busycursor.h"
-#include "app/timetext.h"
+#include "common/timetext.h"
 #include "dialogs/configdlg.h"
 #include "dialogs/infodlg.h"
 #include "dialogs/moviedlg.h"

@@ -11,10 +11,10 @@
 #include <QTimer>
 
 #include "app/eventhook.h"
-#include "app/pointerrules.h"
-#include "app/settings.h"
-#include "app/timetext.h"
-#include "app/transportmath.h"
+#include "common/pointerrules.h"
+#include "store/settings.h"
+#include "common/timetext.h"
+#include "common/transportmath.h"
 #include "platform/idle.h"
 #include "platform/platform.h"
 #include "player/mpvplayer.h"

@@ -3,8 +3,8 @@
 #include <QPalette>
 #include <QPixmap>
 
-#include "app/appresources.h"
-#include "app/scaling.h"
+#include "widgets/appresources.h"
+#include "widgets/scaling.h"
 #include "ui_aboutdlg.h"
 
 TAboutDlg::TAboutDlg(QWidget *parent)

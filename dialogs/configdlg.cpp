@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/scaling.h"
+#include "widgets/scaling.h"
 #include "tools/screenshot.h"
 #include "ui_configdlg.h"
 

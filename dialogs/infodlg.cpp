@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/scaling.h"
+#include "widgets/scaling.h"
 #include "ui_infodlg.h"
 
 TInfoDlg::TInfoDlg(QWidget *parent)

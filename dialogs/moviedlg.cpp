@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "app/scaling.h"
+#include "widgets/scaling.h"
 #include "platform/platform.h"
 #include "ui_moviedlg.h"
 

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/scaling.h"
+#include "widgets/scaling.h"
 #include "net/ytdlp.h"
 #include "ui_tubedlg.h"
 

@@ -3,7 +3,7 @@
 // before the break in a file of LF lines is dropped by each save, which no value sees.)
 #include <cstdlib>
 
-#include "app/inifile.h"
+#include "store/inifile.h"
 
 namespace {
 

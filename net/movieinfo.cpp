@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "app/inifile.h"
+#include "store/inifile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/accessibility.h"
+#include "common/menucaption.h"
 #include "player/mpvplayer.h"
 
 QString SubtitleColorText(quint32 bgr)

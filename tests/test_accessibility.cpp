@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "app/accessibility.h"
-#include "app/keytable.h"
+#include "common/keytable.h"
 #include "formtest.h"
 #include "playlist/playlistmodel.h"
 

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/scaling.h"
+#include "widgets/scaling.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/configdlg.h"
 #include "dialogs/tubedlg.h"

@@ -16,9 +16,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/inifile.h"
-#include "app/resume.h"
-#include "app/statefile.h"
+#include "store/inifile.h"
+#include "store/resume.h"
+#include "store/statefile.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistfile.h"
 #include "testsupport.h"

@@ -22,7 +22,7 @@
 #include "app/appforms.h"
 #include "app/application.h"
 #include "app/glyphs.h"
-#include "app/scaling.h"
+#include "widgets/scaling.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistmodel.h"

@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/inifile.h"
+#include "store/inifile.h"
 #include "dialogs/moviedlg.h"
 #include "formtest.h"
 #include "net/movieinfo.h"

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 #include "app/itemrules.h"
-#include "app/keytable.h"
-#include "app/pointerrules.h"
-#include "app/transportmath.h"
+#include "common/keytable.h"
+#include "common/pointerrules.h"
+#include "common/transportmath.h"
 #include "dialogs/configdlg.h"
 #include "testsupport.h"
 

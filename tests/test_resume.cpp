@@ -12,8 +12,8 @@
 
 #include "app/chapters.h"
 #include "app/fileavailability.h"
-#include "app/resume.h"
-#include "app/statefile.h"
+#include "store/resume.h"
+#include "store/statefile.h"
 #include "testsupport.h"
 
 namespace {

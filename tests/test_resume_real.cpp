@@ -16,7 +16,7 @@
 
 #include "app/appforms.h"
 #include "app/chaptermarks.h"
-#include "app/statefile.h"
+#include "store/statefile.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "testsupport.h"

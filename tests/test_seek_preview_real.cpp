@@ -19,7 +19,7 @@
 #include "app/appforms.h"
 #include "app/mainwindow.h"
 #include "app/seekpreviewpopup.h"
-#include "app/timetext.h"
+#include "common/timetext.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "player/seekpreview.h"

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/inifile.h"
-#include "app/settings.h"
+#include "store/inifile.h"
+#include "store/settings.h"
 #include "platform/platform.h"
 #include "testsupport.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/appforms.h"
 #include "app/glyphs.h"
-#include "app/inifile.h"
+#include "store/inifile.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"

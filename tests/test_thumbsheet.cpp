@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/timetext.h"
+#include "common/timetext.h"
 #include "tools/thumbsheet.h"
 
 namespace {

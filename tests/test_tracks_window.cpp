@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 
 #include "app/appforms.h"
-#include "app/inifile.h"
+#include "store/inifile.h"
 #include "formtest.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"

@@ -1,8 +1,8 @@
 // Volume slider, seek bar and jump arithmetic, and the time texts.
 #include <gtest/gtest.h>
 
-#include "app/timetext.h"
-#include "app/transportmath.h"
+#include "common/timetext.h"
+#include "common/transportmath.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 // the fullscreen panel strip.
 #include <gtest/gtest.h>
 
-#include "app/windowmath.h"
+#include "common/windowmath.h"
 
 TEST(ControlPanelLayout, DesignedAndMinimumWidths)
 {

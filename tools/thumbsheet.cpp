@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/timetext.h"
+#include "common/timetext.h"
 #include "platform/savefile.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "app/timetext.h"
+#include "common/timetext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/scaling.h"
+#include "widgets/scaling.h"
 
 #include <QAbstractScrollArea>
 #include <QLayout>

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "app/statefile.h"
+#include "store/statefile.h"
 
 inline constexpr int kResumeLimit = 500; // resume entries kept; the least recently saved go first
 inline constexpr int kRecentLimit = 10;  // File › Recent entries

@@ -1,4 +1,4 @@
-#include "app/keytable.h"
+#include "common/keytable.h"
 
 namespace {
 // FreeFocus: no Ctrl or Alt, and no text box, list or slider holding the focus.

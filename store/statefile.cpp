@@ -1,4 +1,4 @@
-#include "app/statefile.h"
+#include "store/statefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 #include <limits>
 
-#include "app/resume.h"
+#include "store/resume.h"
 #include "playlist/itemaddress.h"
 #include "platform/platform.h"
 #include "platform/savefile.h"

@@ -1,4 +1,4 @@
-#include "app/transportmath.h"
+#include "common/transportmath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/inifile.h"
+#include "store/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/timetext.h"
+#include "common/timetext.h"
 
 QString TimeText(qint64 ms)
 {

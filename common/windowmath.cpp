@@ -1,4 +1,4 @@
-#include "app/windowmath.h"
+#include "common/windowmath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "store/settings.h"
 
-#include "app/inifile.h"
+#include "store/inifile.h"
 
 #include <limits>
 #include <variant>

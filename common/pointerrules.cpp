@@ -1,8 +1,8 @@
-#include "app/pointerrules.h"
+#include "common/pointerrules.h"
 
 #include <algorithm>
 
-#include "app/transportmath.h"
+#include "common/transportmath.h"
 
 int TClickSorter::Click(qint64 nowMs)
 {

@@ -1,11 +1,11 @@
-#include "app/resume.h"
+#include "store/resume.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
 
-#include "app/itemrules.h"
+#include "playlist/itemaddress.h"
 #include "platform/platform.h"
 
 namespace {
