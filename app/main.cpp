@@ -33,6 +33,7 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(early.Help ? CommandLineHelp() : CommandLineVersion()), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    platform::KeepBrokenPipesFromEndingTheProgram();
     platform::PrepareApplication(early.Renderer);
     TQtPrompts prompts;
     TApplication app(argc, argv, prompts);

@@ -23,6 +23,10 @@ inline constexpr char kDesktopId[] = "org.corvena.VideoPlayer";
 // library opens later can be given one of those numbers and be closed by code that
 // closes a standard descriptor.
 void ReserveStandardDescriptors();
+// A write to a connection whose other end has gone (the display's server ended, a sound
+// server or a peer on the desktop bus went away) fails with an error the writer handles,
+// instead of a signal that ends the program before anything is saved.
+void KeepBrokenPipesFromEndingTheProgram();
 // How libmpv's video reaches the window: embedded as a native child window ("wid"),
 // or drawn through its render API into an OpenGL surface of ours.
 enum class TVideoOutput { Embedded, OpenGL };

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -38,6 +39,24 @@ void ReserveStandardDescriptors()
             close(opened);
         }
     }
+}
+
+namespace {
+void OnBrokenPipe(int) {}
+} // namespace
+
+void KeepBrokenPipesFromEndingTheProgram()
+{
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        return; // ignored by whoever started us: already harmless
+    // A handler rather than SIG_IGN: programs started from here (yt-dlp, a file manager)
+    // get the default action back at exec, as they expect.
+    struct sigaction quiet {};
+    quiet.sa_handler = OnBrokenPipe;
+    sigemptyset(&quiet.sa_mask);
+    quiet.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &quiet, nullptr);
 }
 
 void PrepareApplication(std::optional<TVideoOutput> asked)

@@ -6,7 +6,14 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/commandline.h"
+#include "platform/platform.h"
 #include "testsupport.h"
 
 using platform::TVideoOutput;
@@ -150,4 +157,38 @@ TEST(CommandLine, ProgramAnswersWithoutADisplay)
         }
     }
     EXPECT_TRUE(CommandLineVersion().startsWith(QStringLiteral("Corvena Video Player 1.")));
+}
+
+// Run in a child process: the signal disposition is the whole process's.
+TEST(ProgramProcess, ABrokenPipeIsAnErrorHereAndTheDefaultInProgramsStartedFromHere)
+{
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        close(report[0]);
+        platform::KeepBrokenPipesFromEndingTheProgram();
+        int ends[2];
+        if (pipe(ends) != 0)
+            _exit(10);
+        close(ends[0]);
+        // Written to a pipe nobody reads: an error, and this process goes on to say so.
+        if (write(ends[1], "x", 1) != -1 || errno != EPIPE)
+            _exit(11);
+        if (write(report[1], "E", 1) != 1)
+            _exit(12);
+        // A shell that sends itself SIGPIPE dies of it, as it would started anywhere else.
+        execl("/bin/sh", "sh", "-c", "kill -PIPE $$; exit 13", static_cast<char *>(nullptr));
+        _exit(14);
+    }
+    close(report[1]);
+    char said = 0;
+    const ssize_t got = read(report[0], &said, 1);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(got, 1) << "the write to a broken pipe ended the process";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
 }
