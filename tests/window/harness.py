@@ -8,6 +8,7 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -258,8 +259,20 @@ class Player:
     def __exit__(self, *exc):
         # A failure already on its way is the one to report; the leak check follows it
         # only when the test body passed.
+        if exc[0] is not None:
+            self.describe_failure()
         self.stop(check_leaks=exc[0] is None)
         return False
+
+    def describe_failure(self):
+        """What a failed wait cannot say: where the pointer was, what was under it, and
+        what the player printed."""
+        try:
+            where = xdotool("getmouselocation", check=False)
+            print("pointer: %s; player window %s at %s" % (where, self.wid, self.geometry() if self.wid else None), file=sys.stderr)
+        except Exception as e:  # the display itself may be what failed
+            print("pointer unknown: %s" % e, file=sys.stderr)
+        print("player output:\n" + self.output()[-4000:], file=sys.stderr)
 
     # --- pixels --------------------------------------------------------------------
     def grab(self):
