@@ -16,6 +16,9 @@
 #include "dialogs/tubedlg.h"
 #include "dialogs/moviedlg.h"
 #include "dialogs/aboutdlg.h"
+#include "net/ytdlp.h"
+#include "tools/filecopy.h"
+#include "tools/thumbsheet.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -90,7 +93,11 @@ TMainWindow::TMainWindow(const TMainWindowContext &context, QWidget *parent)
     FormCreate();
 }
 
-TMainWindow::~TMainWindow() = default;
+TMainWindow::~TMainWindow()
+{
+    // Work still running (a window destroyed without a close) stops before its parts go.
+    CancelBusy();
+}
 
 void TMainWindow::SetDialogs(const TDialogs &dialogs)
 {
@@ -140,12 +147,12 @@ void TMainWindow::SetUpControls()
     VideoMenu->setObjectName(QStringLiteral("videoMenu"));
     VideoMenu->addActions({ui->actionVideoMenuScreenshot, ui->separatorVideoMenuPlay, ui->actionVideoMenuPlay, ui->actionVideoMenuPause, ui->separatorVideoMenuFullscreen, ui->actionVideoMenuFullscreen});
 
-    // Video area and playlist grid share a splitter; its handle between them is Splitter1,
-    // which the splitter hides and shows together with the grid.
+    // Video area and playlist grid share a splitter; the splitter hides and shows the
+    // handle between them together with the grid.
     ui->videoArea->insertWidget(0, mpv.get());
     ui->videoArea->setStretchFactor(0, 1);
     ui->videoArea->setStretchFactor(1, 0);
-    ui->videoArea->handle(1)->setObjectName(QStringLiteral("Splitter1"));
+    ui->videoArea->handle(1)->setObjectName(QStringLiteral("playlistSplitterHandle"));
     mpv->PopupMenu = VideoMenu;
 
     ui->playlistGrid->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
@@ -262,6 +269,8 @@ void TMainWindow::closeEvent(QCloseEvent *event)
 
 void TMainWindow::FormClose()
 {
+    // Long work ends with the window: no half-made file stays, no tool runs on.
+    CancelBusy();
     ResumeClose();
     SaveSettings();
 }

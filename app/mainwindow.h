@@ -11,10 +11,12 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
-#include "app/glyphs.h"
+#include "app/busywork.h"
+#include "widgets/glyphs.h"
 #include "store/statefile.h"
 #include "player/mpvchapters.h"
 #include "player/outputmemory.h"
@@ -26,6 +28,10 @@ class QActionGroup;
 class TChapterMarks;
 class TFileAvailability;
 class TSliderAccess;
+class TYtDlpRunner;
+class TFileCopyJob;
+class TSheetMaker;
+class QProgressDialog;
 namespace platform {
 class TDesktopSession;
 }
@@ -314,8 +320,16 @@ private:
     // A libmpv option sent now and kept for an instance created later (zoom).
     void SendLastingOption(const QString &text);
 
+    // The running work's progress dialog (Save as, thumbnails); its Cancel cancels the work.
+    void ShowWorkProgress(const QString &text, int steps, Qt::WindowModality modality);
+    void CloseWorkProgress();
+
     TSaveDialog ScreenshotSaveDialog = PngSaveDialog(); // screenshots and thumbnail sheets
     TSaveDialog CopySaveDialog;                   // Save as
+    std::unique_ptr<TFileCopyJob> FCopy;          // Save as, made at its first use
+    // The last sheet made or being made; kept until the next, as its reports come from inside it.
+    std::unique_ptr<TSheetMaker> FSheet;
+    QPointer<QProgressDialog> FWorkProgress;
 
     // ---- Desktop integration (mainwindow_desktop.cpp)
 public:
@@ -330,8 +344,6 @@ private:
 
     // ---- Network sources (mainwindow_network.cpp)
 public:
-    // Runs yt-dlp for a page address: the text it printed, or empty.
-    QString GetYtDlpLink(const QString &pageAddress);
     // Where yt-dlp is looked for: this folder first, then these folders (empty: PATH).
     // The program folder and PATH unless a test points elsewhere.
     void SetYtDlpPlace(const QString &folder, const QStringList &searchPaths, int timeoutMs = 120'000);
@@ -342,12 +354,16 @@ private:
     void BindNetworkDialogs();
     void FileOpenUrlClick();
     void FileOpenYoutubeClick();
-    // GetYtDlpLink that tells "could not start" (false, already reported) from an answer.
-    bool RunYtDlpFor(const QString &pageAddress, QString &answer);
+    // Has yt-dlp turn a video-site page into its streams and plays them; the window
+    // stays live meanwhile. done(true) once the item is opened, done(false) when it is
+    // not (the user has been told why, in a message over messageParent); never when
+    // the run is cancelled.
+    void ResolveAndPlay(const QString &page, QWidget *messageParent, std::function<void(bool opened)> done = {});
 
     QString FYtDlpFolder;
     QStringList FYtDlpSearchPaths;
     int FYtDlpTimeoutMs = 120'000;
+    std::unique_ptr<TYtDlpRunner> FYtDlp;
 
     // ---- Resume and recent items (mainwindow_resume.cpp)
 public:
@@ -455,6 +471,28 @@ private:
     void AccessibilityFileLoaded();
     TSliderAccess *FSeekAccess = nullptr;
     TSliderAccess *FVolumeAccess = nullptr;
+
+    // ---- Long work (mainwindow_busy.cpp)
+public:
+    // The long work running now; the window stays live meanwhile.
+    TBusyWork Busy() const { return FBusy; }
+
+private:
+    // Starts work: a busy pointer, its line in the status bar and the actions it
+    // conflicts with disabled until EndBusy. cancel stops the work without a report.
+    // False, with nothing changed, while other work runs.
+    bool BeginBusy(TBusyWork work, std::function<void()> cancel);
+    void EndBusy();
+    // Cancels the running work, if any (closing the window does).
+    void CancelBusy();
+    // True, with the status bar saying why, when the work running keeps the user or the
+    // desktop from changing the item (or, for transport, pausing and seeking).
+    bool RefuseItemChange();
+    bool RefuseTransport();
+    void ShowBusyActions();
+
+    TBusyWork FBusy = TBusyWork::None;
+    std::function<void()> FCancelBusy;
 
     // ---- Parts shared by every topic
 private:

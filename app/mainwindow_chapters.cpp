@@ -5,8 +5,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
-#include "app/chaptermarks.h"
-#include "app/chapters.h"
+#include "widgets/chaptermarks.h"
+#include "player/chapters.h"
 #include "player/mpvplayer.h"
 #include "ui_mainwindow.h"
 

@@ -24,16 +24,27 @@ void TMainWindow::EnableDesktopIntegration()
     if (FDesktop)
         return;
     platform::TMediaCommands c;
+    // While long work moves the player (a sheet), the desktop's commands are refused.
     c.Play = [this] {
+        if (RefuseTransport())
+            return;
         if (mpv->IsPaused())
             VideoMenuPlayClick();
     };
     c.Pause = [this] {
+        if (RefuseTransport())
+            return;
         if (mpv->IsInitialized() && !mpv->IsPaused())
             mpv->TogglePause();
     };
-    c.PlayPause = [this] { PlayButtonClick(); };
-    c.Stop = [this] { StopButtonClick(); };
+    c.PlayPause = [this] {
+        if (!RefuseTransport())
+            PlayButtonClick();
+    };
+    c.Stop = [this] {
+        if (!RefuseTransport())
+            StopButtonClick();
+    };
     c.Next = [this] { NextButtonClick(); };
     c.Raise = [this] {
         if (isMinimized())
@@ -43,11 +54,15 @@ void TMainWindow::EnableDesktopIntegration()
     };
     c.Quit = [this] { close(); };
     c.Seek = [this](qint64 offsetMs) {
+        if (RefuseTransport())
+            return;
         const qint32 target = JumpTarget(mpv->GetPositionMs(), static_cast<qint32>(std::clamp<qint64>(offsetMs, -INT32_MAX, INT32_MAX)));
         mpv->SeekMs(target, true);
         FDesktop->NotifySeeked(target);
     };
     c.SetPosition = [this](qint64 positionMs) {
+        if (RefuseTransport())
+            return;
         mpv->SeekMs(static_cast<qint32>(positionMs), true);
         FDesktop->NotifySeeked(positionMs);
     };
@@ -56,6 +71,8 @@ void TMainWindow::EnableDesktopIntegration()
             ApplyVolume(static_cast<quint8>(*percent));
     };
     c.SetRate = [this](double rate) {
+        if (RefuseTransport())
+            return;
         if (const std::optional<int> percent = SpeedPercentForRate(rate))
             mpv->SetSpeed(static_cast<quint16>(*percent));
     };

@@ -4,8 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 
-#include "app/busycursor.h"
 #include "app/eventhook.h"
 #include "dialogs/webdlg.h"
 #include "dialogs/tubedlg.h"
@@ -28,9 +28,13 @@ void TMainWindow::BindNetworkDialogs()
     if (TWebDlg *web = FDialogs.WebDlg)
         web->PlayItem = [this](const QString &item) { PlayItem(ItemFromInput(item, QDir::currentPath())); };
     if (TTubeDlg *tube = FDialogs.TubeDlg) {
-        tube->RunYtDlp = [this](const QString &page, QString &answer) { return RunYtDlpFor(page, answer); };
-        tube->PlayItem = [this](const QString &item, const QString &link) { PlayItem(item, link); };
-        tube->ShowMessage = [this, tube](const QString &text) { FPrompts.ShowMessage(tube, text); };
+        tube->OpenPage = [this, tube](const QString &page) {
+            // The dialog stays open with its text when the page gave nothing, so the user can try again.
+            ResolveAndPlay(page, tube, [tube = QPointer<TTubeDlg>(tube)](bool opened) {
+                if (opened && tube)
+                    tube->close();
+            });
+        };
     }
 }
 
@@ -51,32 +55,31 @@ void TMainWindow::SetYtDlpPlace(const QString &folder, const QStringList &search
     FYtDlpTimeoutMs = timeoutMs;
 }
 
-QString TMainWindow::GetYtDlpLink(const QString &pageAddress)
+void TMainWindow::ResolveAndPlay(const QString &page, QWidget *messageParent, std::function<void(bool opened)> done)
 {
-    QString answer;
-    RunYtDlpFor(pageAddress, answer);
-    return answer;
-}
-
-bool TMainWindow::RunYtDlpFor(const QString &pageAddress, QString &answer)
-{
-    TYtDlpResult result;
-    {
-        const TBusyCursor busy;
-        result = RunYtDlp(pageAddress, TYtDlpSettings{FYtDlpFolder, FYtDlpSearchPaths, FYtDlpTimeoutMs});
-    }
-    if (result.Missing) {
-        FPrompts.ShowMessage(this,
-                             YtDlpMissingMessage(FYtDlpFolder, platform::IsInstalledProgramFolder(FYtDlpFolder)));
-        answer.clear();
-        return false;
-    }
-    if (!result.StartError.isEmpty()) {
-        FPrompts.ShowMessage(this, QStringLiteral("yt-dlp could not be started: ") + result.StartError);
-        answer.clear();
-        return false;
-    }
-    // A tool that had to be stopped gave no answer: the usual failure follows.
-    answer = result.Text;
-    return true;
+    if (!BeginBusy(TBusyWork::ResolvingPage, [this] { FYtDlp->Cancel(); }))
+        return;
+    if (!FYtDlp)
+        FYtDlp = std::make_unique<TYtDlpRunner>();
+    FYtDlp->SetSettings(TYtDlpSettings{FYtDlpFolder, FYtDlpSearchPaths, FYtDlpTimeoutMs});
+    const QPointer<QWidget> parent = messageParent;
+    FYtDlp->OnFinished = [this, page, parent, done = std::move(done)](const TYtDlpResult &result) {
+        EndBusy();
+        QWidget *over = parent ? parent.data() : this;
+        QString failure;
+        if (result.Missing)
+            failure = YtDlpMissingMessage(FYtDlpFolder, platform::IsInstalledProgramFolder(FYtDlpFolder));
+        else if (!result.StartError.isEmpty())
+            failure = QStringLiteral("yt-dlp could not be started: ") + result.StartError;
+        // A tool that had to be stopped gave no answer: the usual failure follows.
+        else if (!IsGoodYtDlpAnswer(result.Text))
+            failure = YtDlpFailureMessage();
+        if (failure.isEmpty())
+            PlayItem(page, result.Text);
+        if (done)
+            done(failure.isEmpty());
+        if (!failure.isEmpty())
+            FPrompts.ShowMessage(over, failure);
+    };
+    FYtDlp->Start(page);
 }

@@ -25,26 +25,19 @@ void TMainWindow::BindOpening()
 
 void TMainWindow::PlayItem(const QString &item, const QString &resolvedLink)
 {
-    // A page that cannot be resolved opens nothing, so it changes none of these.
-    const bool wasOpening = FOpening;
-    const bool wasAddress = FIsAddress;
-
+    // Refused, not queued: the user sees why in the status bar.
+    if (RefuseItemChange())
+        return;
+    // A page is opened once yt-dlp has answered; one that cannot be resolved opens
+    // nothing and changes nothing here.
+    if (resolvedLink.isEmpty() && IsVideoSitePage(item)) {
+        ResolveAndPlay(item, this);
+        return;
+    }
     FOpening = true;
     FFailedInRow = 0;
     FIsAddress = IsAddress(item);
-    QString link = resolvedLink;
-    if (link.isEmpty() && IsVideoSitePage(item)) {
-        QString answer;
-        const bool ran = RunYtDlpFor(item, answer);
-        if (!ran || !IsGoodYtDlpAnswer(answer)) {
-            if (ran)
-                FPrompts.ShowMessage(this, YtDlpFailureMessage());
-            FOpening = wasOpening;
-            FIsAddress = wasAddress;
-            return;
-        }
-        link = answer;
-    }
+    const QString link = resolvedLink;
 
     const qint32 startMs = PrepareOpen(item);
     SeekPreviewItemChanged();

@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "app/eventhook.h"
-#include "app/seekpreviewpopup.h"
+#include "widgets/seekpreviewpopup.h"
 #include "common/timetext.h"
 #include "common/transportmath.h"
 #include "player/mpvplayer.h"

@@ -9,7 +9,7 @@
 #include <QStatusBar>
 
 #include "app/accessibility.h"
-#include "app/fileavailability.h"
+#include "store/fileavailability.h"
 #include "playlist/itemaddress.h"
 #include "store/resume.h"
 #include "common/timetext.h"

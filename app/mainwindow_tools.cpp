@@ -7,10 +7,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QStatusBar>
 
-#include "app/busycursor.h"
 #include "common/timetext.h"
 #include "dialogs/configdlg.h"
 #include "dialogs/infodlg.h"
@@ -45,66 +45,6 @@ bool ItemIsOpen(TMPVPlayer &player)
     return player.IsInitialized() && !player.FileName().isEmpty();
 }
 
-// Keeps the window painting during a long copy, with a busy pointer, the share done
-// in the status bar and, once it has taken a moment, a dialog whose Cancel ends it.
-// While that dialog is not up no user input is taken, so no handler runs re-entrantly;
-// once it is up it is modal to the whole program.
-class TCopyProgressView {
-public:
-    TCopyProgressView(QWidget *window, QStatusBar *status, const QString &target)
-        : FStatus(status)
-        , FText(QStringLiteral("Saving %1").arg(QFileInfo(target).fileName()))
-        , FDialog(FText + QStringLiteral("..."), QStringLiteral("Cancel"), 0, 1000, window)
-    {
-        FDialog.setWindowModality(Qt::ApplicationModal);
-        FDialog.setMinimumDuration(700);
-        FDialog.setAutoClose(false);
-        FDialog.setAutoReset(false);
-        FDialog.setValue(0);
-    }
-    ~TCopyProgressView() { FStatus->clearMessage(); }
-    TCopyProgressView(const TCopyProgressView &) = delete;
-    TCopyProgressView &operator=(const TCopyProgressView &) = delete;
-
-    bool Report(qint64 done, qint64 total)
-    {
-        const int permille = total > 0 ? static_cast<int>(qMin<qint64>(1000, done * 1000 / total)) : 1000;
-        if (permille != FShown) {
-            FShown = permille;
-            FStatus->showMessage(QStringLiteral("%1: %2%").arg(FText).arg(permille / 10));
-            FDialog.setValue(permille); // shows the dialog once the copy has taken a while
-        }
-        QCoreApplication::processEvents(FDialog.isVisible() ? QEventLoop::AllEvents
-                                                            : QEventLoop::ExcludeUserInputEvents);
-        return !FDialog.wasCanceled();
-    }
-
-private:
-    const TBusyCursor FBusy;
-    QStatusBar *FStatus;
-    QString FText;
-    QProgressDialog FDialog;
-    int FShown = -1;
-};
-
-// While a long command runs: a busy pointer and a line in the status bar, both
-// taken back however the command ends.
-class TBusyState {
-public:
-    explicit TBusyState(QStatusBar *bar)
-        : FBar(bar)
-    {
-    }
-    ~TBusyState() { FBar->clearMessage(); }
-    TBusyState(const TBusyState &) = delete;
-    TBusyState &operator=(const TBusyState &) = delete;
-    void Show(const QString &text) { FBar->showMessage(text); }
-
-private:
-    const TBusyCursor FCursor;
-    QStatusBar *FBar;
-};
-
 } // namespace
 
 void TMainWindow::BindTools()
@@ -115,6 +55,11 @@ void TMainWindow::BindTools()
     connect(ui->actionFileSaveAs, &QAction::triggered, this, [this] { FileSaveAsClick(); });
     connect(ui->actionVideoThumbnails, &QAction::triggered, this, [this] { VideoThumbnailsClick(); });
     connect(ui->actionInfoMovie, &QAction::triggered, this, [this] { InfoMovieClick(); });
+    // Only the sheet waits for seeks to finish.
+    mpv->OnPlaybackRestart = [this](QObject *) {
+        if (FSheet)
+            FSheet->PlaybackRestarted();
+    };
     for (const TFilterMenuItem &item : FilterMenuItems) {
         QAction *action = findChild<QAction *>(QString::fromLatin1(item.Component));
         action->setCheckable(true); // the check mark mirrors the filter's bit
@@ -214,9 +159,12 @@ void TMainWindow::InfoVideoClick()
     ShowPlain(dlg);
 }
 
-// Movie thumbnails: a sheet of nine frames of the loaded movie.
+// Movie thumbnails: a sheet of nine frames of the loaded movie, taken frame by frame as
+// libmpv shows them, with a progress dialog whose Cancel puts everything back.
 void TMainWindow::VideoThumbnailsClick()
 {
+    if (FBusy != TBusyWork::None)
+        return;
     // The cells take the picture's shape as shown.
     const QSize shown = mpv->GetDisplaySize();
     const qint64 width = shown.width();
@@ -237,29 +185,47 @@ void TMainWindow::VideoThumbnailsClick()
     }
     const QString target = ScreenshotSaveDialog.FileName;
 
-    QString problem;
-    {
-        TBusyState busy(ui->statusBar);
-        const QFileInfo file(FCurrentFile);
-        TSheetFacts facts;
-        facts.FileName = file.fileName();
-        facts.Size = file.isFile() ? file.size() : -1;
-        facts.DurationMs = FDuration;
-        facts.Fps = mpv->GetFps();
-        facts.VideoWidth = width;
-        facts.VideoHeight = height;
-        facts.Tracks = mpv->TrackList();
+    const QFileInfo file(FCurrentFile);
+    TSheetFacts facts;
+    facts.FileName = file.fileName();
+    facts.Size = file.isFile() ? file.size() : -1;
+    facts.DurationMs = FDuration;
+    facts.Fps = mpv->GetFps();
+    facts.VideoWidth = width;
+    facts.VideoHeight = height;
+    facts.Tracks = mpv->TrackList();
+    FSheet = std::make_unique<TSheetMaker>(
+        *mpv, TSheetComposer(SheetHeaderLines(facts, QLocale().decimalPoint()), mpv->GetDurationMs(), width, height,
+                             SheetFont()));
 
-        TPlayerFrameGrabber grabber(*mpv);
-        const TSheetResult result = ComposeSheet(
-            SheetHeaderLines(facts, QLocale().decimalPoint()), mpv->GetDurationMs(), width, height, SheetFont(),
-            [&grabber](qint32 ms, QString *why) { return grabber.Grab(ms, why); },
-            [&busy](int index, qint32 ms) {
-                busy.Show(QStringLiteral("Making thumbnail %1 of %2 (%3)...")
-                              .arg(index + 1)
-                              .arg(ThumbnailCount)
-                              .arg(TimeText(ms)));
-            });
+    // Back where it was, paused; the window sees play, then pause.
+    const auto putBack = [this, saved] {
+        // The position kept for resuming is the one the user left, not a frame the sheet
+        // looked at, even when the window closes before the seek back is reported.
+        if (FResumeSeenMs)
+            FResumeSeenMs = saved;
+        mpv->TogglePause();
+        mpv->SeekMs(saved, true);
+        mpv->TogglePause();
+    };
+    BeginBusy(TBusyWork::MakingSheet, [this, putBack] {
+        FSheet->Cancel();
+        CloseWorkProgress();
+        putBack();
+    });
+    // Modal to the window: input meant for the player is not taken (nor kept for later).
+    ShowWorkProgress(QStringLiteral("Making thumbnails..."), ThumbnailCount, Qt::WindowModal);
+    FSheet->OnProgress = [this](int index, qint32 ms) {
+        const QString text =
+            QStringLiteral("Making thumbnail %1 of %2 (%3)...").arg(index + 1).arg(ThumbnailCount).arg(TimeText(ms));
+        ui->statusBar->showMessage(text);
+        if (FWorkProgress) {
+            FWorkProgress->setLabelText(text);
+            FWorkProgress->setValue(index);
+        }
+    };
+    FSheet->OnFinished = [this, target, putBack](const TSheetResult &result) {
+        QString problem;
         if (!result.Problem.isEmpty()) {
             problem = QStringLiteral("The thumbnail sheet was not made: ") + result.Problem + QLatin1Char('.');
         } else {
@@ -267,40 +233,66 @@ void TMainWindow::VideoThumbnailsClick()
             if (!failure.isEmpty())
                 problem = QStringLiteral("The thumbnail sheet could not be written to %1: %2").arg(target, failure);
         }
-    }
+        CloseWorkProgress();
+        EndBusy();
+        putBack();
+        if (!problem.isEmpty())
+            FPrompts.ShowMessage(this, problem);
+    };
+    FSheet->Start();
+}
 
-    // Back where it was, paused; the window sees play, then pause.
-    mpv->TogglePause();
-    mpv->SeekMs(saved, true);
-    mpv->TogglePause();
-    if (!problem.isEmpty())
-        FPrompts.ShowMessage(this, problem);
+void TMainWindow::ShowWorkProgress(const QString &text, int steps, Qt::WindowModality modality)
+{
+    CloseWorkProgress();
+    FWorkProgress = new QProgressDialog(text, QStringLiteral("Cancel"), 0, steps, this);
+    FWorkProgress->setWindowModality(modality);
+    // A modal one shows at once, so no input slips through before it does.
+    FWorkProgress->setMinimumDuration(modality == Qt::NonModal ? 700 : 0);
+    FWorkProgress->setAutoClose(false);
+    FWorkProgress->setAutoReset(false);
+    FWorkProgress->setValue(0);
+    connect(FWorkProgress, &QProgressDialog::canceled, this, [this] { CancelBusy(); });
+}
+
+void TMainWindow::CloseWorkProgress()
+{
+    if (QProgressDialog *dialog = FWorkProgress) {
+        FWorkProgress = nullptr;
+        dialog->disconnect(this);
+        dialog->hide();
+        dialog->deleteLater();
+    }
 }
 
 void TMainWindow::InfoMovieClick()
 {
     TMovieDlg *dlg = FDialogs.MovieDlg;
-    if (!dlg)
+    if (!dlg || FBusy != TBusyWork::None)
         return;
     if (FCurrentFile.isEmpty()) {
         ui->statusBar->showMessage(QStringLiteral("No movie information: nothing is playing"), kToolMessageMs);
         return;
     }
-    QString failure;
-    bool known = false;
-    {
-        const TBusyCursor busy;
-        known = dlg->LookupMovie(FCurrentFile, &failure);
-    }
-    if (known)
-        ShowPlain(dlg);
-    else
-        FPrompts.ShowMessage(this, failure.isEmpty() ? QStringLiteral("Could not find information about this movie")
-                                                     : failure);
+    BeginBusy(TBusyWork::LookingUpMovie, [dlg = QPointer<TMovieDlg>(dlg)] {
+        if (dlg)
+            dlg->CancelLookup();
+    });
+    dlg->StartLookup(FCurrentFile, [this, dlg](bool known, const QString &failure) {
+        EndBusy();
+        if (known)
+            ShowPlain(dlg);
+        else
+            FPrompts.ShowMessage(this, failure.isEmpty()
+                                           ? QStringLiteral("Could not find information about this movie")
+                                           : failure);
+    });
 }
 
 void TMainWindow::FileSaveAsClick()
 {
+    if (FBusy != TBusyWork::None)
+        return;
     if (FCurrentFile.isEmpty()) {
         ui->statusBar->showMessage(QStringLiteral("No copy saved: nothing is playing"), kToolMessageMs);
         return;
@@ -318,19 +310,33 @@ void TMainWindow::FileSaveAsClick()
     if (!CopySaveDialog.Execute(FPrompts, this))
         return;
     const QString target = CopySaveDialog.FileName;
-    TCopyResult result;
-    {
-        TCopyProgressView view(this, ui->statusBar, target);
-        result = CopyFileSafely(source, target,
-                                [&view](qint64 done, qint64 total) { return view.Report(done, total); });
-    }
-    if (result.Ok)
-        ui->statusBar->showMessage(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(target),
-                                    kToolMessageMs);
-    else if (!result.Cancelled)
-        FPrompts.ShowMessage(this, QStringLiteral("Could not save a copy of %1 as %2: %3")
-                                       .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
-                                            result.Error));
+    if (!FCopy)
+        FCopy = std::make_unique<TFileCopyJob>();
+    BeginBusy(TBusyWork::SavingCopy, [this] {
+        FCopy->Cancel();
+        CloseWorkProgress();
+    });
+    const QString text = QStringLiteral("Saving %1").arg(QFileInfo(target).fileName());
+    // Not modal: the window goes on playing while the copy runs.
+    ShowWorkProgress(text + QStringLiteral("..."), 1000, Qt::NonModal);
+    FCopy->OnProgress = [this, text](qint64 done, qint64 total) {
+        const int permille = total > 0 ? static_cast<int>(qMin<qint64>(1000, done * 1000 / total)) : 1000;
+        ui->statusBar->showMessage(QStringLiteral("%1: %2%").arg(text).arg(permille / 10));
+        if (FWorkProgress)
+            FWorkProgress->setValue(permille); // shows the dialog once the copy has taken a while
+    };
+    FCopy->OnFinished = [this, source, target](const TCopyResult &result) {
+        CloseWorkProgress();
+        EndBusy();
+        if (result.Ok)
+            ui->statusBar->showMessage(QStringLiteral("Saved a copy as ") + QDir::toNativeSeparators(target),
+                                        kToolMessageMs);
+        else
+            FPrompts.ShowMessage(this, QStringLiteral("Could not save a copy of %1 as %2: %3")
+                                           .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
+                                                result.Error));
+    };
+    FCopy->Start(source, target);
 }
 
 void TMainWindow::FilterItemClick(QAction *sender, int bit)

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,6 +29,27 @@
 #include "platform/platform.h"
 #include "player/mpvplayer.h"
 #include "tools/thumbsheet.h"
+
+namespace {
+
+// The grabber answers from the event loop; the bench has no window to keep live, so
+// it waits for each frame here.
+QImage GrabFrame(TPlayerFrameGrabber &grabber, qint32 ms, QString *why)
+{
+    QImage frame;
+    QEventLoop loop;
+    grabber.OnFrame = [&](const QImage &image, const QString &problem) {
+        frame = image;
+        if (why)
+            *why = problem;
+        loop.quit();
+    };
+    grabber.Start(ms);
+    loop.exec();
+    return frame;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -47,6 +69,8 @@ int main(int argc, char **argv)
     const qint64 duration = mpv.GetDurationMs();
     const qint64 width = mpv.GetVideoWidth(), height = mpv.GetVideoHeight();
     const QVector<qint32> positions = ThumbnailPositions(duration);
+    TPlayerFrameGrabber grabber(mpv);
+    mpv.OnPlaybackRestart = [&grabber](QObject *) { grabber.PlaybackRestarted(); };
     std::printf("movie: %s, %lld ms, %lldx%lld\n", qPrintable(movie), static_cast<long long>(duration),
                 static_cast<long long>(width), static_cast<long long>(height));
 
@@ -66,11 +90,10 @@ int main(int argc, char **argv)
         QString problem;
         QVector<QImage> frames; // shared copies, for the check below
         ours.push_back(TimeMs([&] {
-            TPlayerFrameGrabber grabber(mpv);
             const TSheetResult result =
                 ComposeSheet({QStringLiteral("File: movie-1080p30.mkv")}, duration, width, height, SheetFont(),
                              [&](qint32 ms, QString *why) {
-                                 frames << grabber.Grab(ms, why);
+                                 frames << GrabFrame(grabber, ms, why);
                                  return frames.last();
                              });
             problem = result.Problem.isEmpty() ? WriteSheet(result.Sheet, out.filePath(QStringLiteral("sheet.png")))
@@ -92,8 +115,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("BENCH_KEEP_FRAMES"))
         for (int i = 0; i < positions.size(); ++i) {
             QString why;
-            TPlayerFrameGrabber grabber(mpv);
-            grabber.Grab(positions[i], &why).save(qEnvironmentVariable("BENCH_KEEP_FRAMES") + QStringLiteral("/ours%1.png").arg(i));
+            GrabFrame(grabber, positions[i], &why).save(qEnvironmentVariable("BENCH_KEEP_FRAMES") + QStringLiteral("/ours%1.png").arg(i));
         }
     if (qEnvironmentVariableIsSet("BENCH_KEEP_SHEET"))
         QFile::copy(out.filePath(QStringLiteral("sheet.png")), qEnvironmentVariable("BENCH_KEEP_SHEET"));

@@ -26,26 +26,35 @@ TMovieDlg::TMovieDlg(QWidget *parent)
 
 TMovieDlg::~TMovieDlg() = default;
 
-bool TMovieDlg::LookupMovie(const QString &item, QString *failure)
+void TMovieDlg::StartLookup(const QString &item, std::function<void(bool known, const QString &failure)> done)
 {
-    failure->clear();
-    TMovieInfoRequest request(MovieRequestUrl(Hosts.Host, MovieTitle(item)), Limits);
-    if (!request.Run()) {
-        *failure = QStringLiteral("Could not get movie information from %1: %2").arg(Hosts.Host, request.Error());
-        return false;
-    }
-    const TMovieReply reply = ParseMovieReply(request.Body());
-    if (!reply.Known)
-        return false;
+    FRequest.OnFinished = [this, done = std::move(done)](bool answered) {
+        if (!answered) {
+            const QString failure =
+                QStringLiteral("Could not get movie information from %1: %2").arg(Hosts.Host, FRequest.Error());
+            if (done)
+                done(false, failure);
+            return;
+        }
+        const TMovieReply reply = ParseMovieReply(FRequest.Body());
+        if (reply.Known) {
+            ShowPoster(reply.Poster);
+            QLabel *const labels[] = {ui->titleLabel, ui->secondLineLabel, ui->thirdLineLabel};
+            for (int i = 0; i < 3; ++i) {
+                labels[i]->setText(reply.Lines.at(i));
+                labels[i]->adjustSize();
+            }
+            FMovieId = reply.MovieId;
+        }
+        if (done)
+            done(reply.Known, QString());
+    };
+    FRequest.Start(MovieRequestUrl(Hosts.Host, MovieTitle(item)), Limits);
+}
 
-    ShowPoster(reply.Poster);
-    QLabel *const labels[] = {ui->titleLabel, ui->secondLineLabel, ui->thirdLineLabel};
-    for (int i = 0; i < 3; ++i) {
-        labels[i]->setText(reply.Lines.at(i));
-        labels[i]->adjustSize();
-    }
-    FMovieId = reply.MovieId;
-    return true;
+void TMovieDlg::CancelLookup()
+{
+    FRequest.Cancel();
 }
 
 // A poster that is no picture shows none: another movie's never stays.

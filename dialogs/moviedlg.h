@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "net/movieinfo.h"
@@ -24,10 +25,13 @@ public:
     TMovieInfoHosts Hosts;
     TMovieRequestLimits Limits;
 
-    // Asks the service about the item and fills the dialog; true when the service knew
-    // the movie. On false, *failure is empty when the service did not know it and says
-    // why when the request failed; the dialog is left as it was either way.
-    bool LookupMovie(const QString &item, QString *failure);
+    // Asks the service about the item and returns at once. When the answer is in, the
+    // dialog is filled if the service knew the movie, and done(known, failure) follows:
+    // failure is empty when the service did not know it and says why when the request
+    // failed; the dialog is left as it was on false. A new lookup or CancelLookup() ends
+    // the one running without a report.
+    void StartLookup(const QString &item, std::function<void(bool known, const QString &failure)> done);
+    void CancelLookup();
     // Opens the title page of the last movie found, when it came with an id.
     void MoreButtonClick();
 
@@ -35,4 +39,5 @@ private:
     void ShowPoster(const QByteArray &data);
 
     QString FMovieId; // the movie database id of the last answer, digits only or empty
+    TMovieInfoRequest FRequest;
 };

@@ -18,11 +18,9 @@ public:
     // The designed controls, reached by the main window as well.
     const std::unique_ptr<Ui::TTubeDlg> ui;
 
-    // Set by the main window. RunYtDlp returns false when the tool could not be
-    // started (the main window has said why), otherwise the tool's answer.
-    std::function<bool(const QString &page, QString &answer)> RunYtDlp;
-    std::function<void(const QString &item, const QString &link)> PlayItem;
-    std::function<void(const QString &text)> ShowMessage;
+    // Set by the main window: has the page resolved and played; the main window says
+    // what went wrong and closes the dialog once the item opens.
+    std::function<void(const QString &page)> OpenPage;
 
     void OkButtonClick();
 };

@@ -1,6 +1,5 @@
 #include "net/movieinfo.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -8,6 +7,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 #include "store/inifile.h"
 
@@ -170,73 +170,114 @@ TMovieReply ParseMovieReply(const QByteArray &body)
     return reply;
 }
 
-TMovieInfoRequest::TMovieInfoRequest(const QUrl &url, const TMovieRequestLimits &limits)
-    : FUrl(url)
-    , FLimits(limits)
+TMovieInfoRequest::TMovieInfoRequest()
+    : FLimit(std::make_unique<QTimer>())
+    , FManager(std::make_unique<QNetworkAccessManager>())
 {
+    FLimit->setSingleShot(true);
+    QObject::connect(FLimit.get(), &QTimer::timeout, FLimit.get(), [this] {
+        FTimedOut = true;
+        if (FReply)
+            FReply->abort(); // finished follows at once
+    });
 }
 
-bool TMovieInfoRequest::Run()
+TMovieInfoRequest::~TMovieInfoRequest()
 {
+    Cancel();
+}
+
+void TMovieInfoRequest::Start(const QUrl &url, const TMovieRequestLimits &limits)
+{
+    Cancel();
+    const quint64 request = ++FRequest;
+    FRunning = true;
+    FLimits = limits;
     FBody.clear();
     FError.clear();
-    if (!FUrl.isValid()) {
+    FTimedOut = false;
+    FTooLarge = false;
+    if (!url.isValid()) {
         FError = QStringLiteral("the address is not valid");
-        return false;
+        QMetaObject::invokeMethod(FLimit.get(), [this, request] { Finish(request); }, Qt::QueuedConnection);
+        return;
     }
-
-    QNetworkAccessManager manager; // released with this call, whatever the outcome
-    QNetworkReply *reply = manager.get(QNetworkRequest(FUrl));
-    bool timedOut = false;
-    bool tooLarge = false;
-    const auto refuse = [&] {
-        tooLarge = true;
-        reply->abort();
-    };
-
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+    FReply = FManager->get(QNetworkRequest(url));
+    QNetworkReply *reply = FReply;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid() && announced.toLongLong() > FLimits.MaxBodyBytes)
-            refuse();
+            Refuse();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply] {
         FBody += reply->readAll();
         if (FBody.size() > FLimits.MaxBodyBytes)
-            refuse();
+            Refuse();
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    limit.start(FLimits.TimeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    limit.stop();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, request] { Finish(request); });
+    FLimit->start(FLimits.TimeoutMs);
+}
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut) {
+void TMovieInfoRequest::Refuse()
+{
+    FTooLarge = true;
+    if (FReply)
+        FReply->abort();
+}
+
+void TMovieInfoRequest::Cancel()
+{
+    FLimit->stop();
+    FRunning = false;
+    ++FRequest;
+    if (QNetworkReply *reply = std::exchange(FReply, nullptr)) {
+        reply->disconnect();
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void TMovieInfoRequest::Finish(quint64 request)
+{
+    if (request != FRequest || !FRunning)
+        return;
+    FRunning = false;
+    FLimit->stop();
+    const bool answered = Conclude();
+    if (QNetworkReply *reply = std::exchange(FReply, nullptr)) {
+        reply->disconnect();
+        reply->deleteLater(); // the sender of the call that got here
+    }
+    if (!answered)
+        FBody.clear();
+    if (OnFinished)
+        OnFinished(answered);
+}
+
+bool TMovieInfoRequest::Conclude()
+{
+    if (!FReply)
+        return false; // the address was not valid: the error is set
+    QNetworkReply &reply = *FReply;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (FTimedOut) {
         FError = QStringLiteral("no answer within %1 s").arg(FLimits.TimeoutMs / 1000.0);
-    } else if (tooLarge) {
+    } else if (FTooLarge) {
         FError = QStringLiteral("the answer is larger than %1").arg(ByteCountText(FLimits.MaxBodyBytes));
     } else if (status.isValid() && status.toInt() != 200) {
         FError = QStringLiteral("HTTP status %1").arg(status.toInt());
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         if (!reason.isEmpty())
             FError += QLatin1Char(' ') + reason;
-    } else if (reply->error() != QNetworkReply::NoError) {
-        FError = NetworkErrorText(*reply);
+    } else if (reply.error() != QNetworkReply::NoError) {
+        FError = NetworkErrorText(reply);
     } else if (!status.isValid()) {
         FError = QStringLiteral("the answer is not HTTP");
     } else {
-        FBody += reply->readAll();
+        FBody += reply.readAll();
         if (FBody.size() <= FLimits.MaxBodyBytes)
             return true;
         FError = QStringLiteral("the answer is larger than %1").arg(ByteCountText(FLimits.MaxBodyBytes));
     }
-    FBody.clear();
     return false;
 }

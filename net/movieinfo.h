@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 class TIniFile;
 
 // Where the service and the title pages live: "host" or "host:port". Optional keys of
@@ -44,20 +47,41 @@ struct TMovieRequestLimits {
     qint64 MaxBodyBytes = 16 * 1024 * 1024; // a larger answer is a failure
 };
 
-// One GET of the service. Run() waits for the end while the window keeps painting and
-// no user input is processed.
+// GETs of the service, one at a time. Start() returns at once; OnFinished is called
+// once per request, later, from the event loop: true with Body() set when the service
+// answered with status 200, otherwise false with Error() saying why (connection
+// refused, host not found, HTTP status, ...). Cancel() ends the request and nothing is
+// reported; so does destroying the request, which OnFinished itself must not do.
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
 class TMovieInfoRequest {
 public:
-    TMovieInfoRequest(const QUrl &url, const TMovieRequestLimits &limits);
-    // True with Body() set when the service answered with status 200; otherwise false
-    // with Error() saying why (connection refused, host not found, HTTP status, ...).
-    bool Run();
+    TMovieInfoRequest();
+    ~TMovieInfoRequest();
+    TMovieInfoRequest(const TMovieInfoRequest &) = delete;
+    TMovieInfoRequest &operator=(const TMovieInfoRequest &) = delete;
+
+    std::function<void(bool answered)> OnFinished;
+    void Start(const QUrl &url, const TMovieRequestLimits &limits);
+    void Cancel();
+    bool Running() const { return FRunning; }
     const QByteArray &Body() const { return FBody; }
     const QString &Error() const { return FError; }
 
 private:
-    QUrl FUrl;
+    void Refuse();
+    void Finish(quint64 request);
+    bool Conclude();
+
     TMovieRequestLimits FLimits;
     QByteArray FBody;
     QString FError;
+    bool FRunning = false;
+    bool FTimedOut = false;
+    bool FTooLarge = false;
+    quint64 FRequest = 0; // counts the requests: a late report of an earlier one is dropped
+    std::unique_ptr<QTimer> FLimit;
+    std::unique_ptr<QNetworkAccessManager> FManager;
+    QNetworkReply *FReply = nullptr; // owned by FManager until it is done with
 };

@@ -1,7 +1,6 @@
 #include "net/ytdlp.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -57,48 +56,93 @@ QString YtDlpMissingMessage(const QString &programFolder, bool installedCopy)
     return text + QLatin1Char('.');
 }
 
-TYtDlpResult RunYtDlp(const QString &pageAddress, const TYtDlpSettings &settings)
+TYtDlpRunner::TYtDlpRunner(const TYtDlpSettings &settings)
+    : FSettings(settings)
+    , FLimit(std::make_unique<QTimer>())
 {
-    TYtDlpResult result;
-    const QString tool = YtDlpToolPath(settings);
-    result.Missing = tool.isEmpty();
-    if (tool.isEmpty() || pageAddress.startsWith(QLatin1Char('-')))
-        return result;
-
-    QProcess process;
-    process.setProgram(tool);
-    process.setArguments(YtDlpArguments(pageAddress));
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.setStandardInputFile(QProcess::nullDevice());
-
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] { result.TimedOut = true; loop.quit(); });
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
+    FLimit->setSingleShot(true);
+    // A tool that had to be stopped gave no answer.
+    QObject::connect(FLimit.get(), &QTimer::timeout, FLimit.get(), [this] {
+        FResult.TimedOut = true;
+        StopProcess();
+        Finish(FRun);
     });
+}
 
-    process.start();
-    if (!process.waitForStarted(-1) && process.error() == QProcess::FailedToStart) {
-        result.StartError = process.errorString();
-        return result;
-    }
-    result.Ran = true;
-    limit.start(settings.TimeoutMs);
-    // QProcess keeps reading the pipe while we wait, so a long answer cannot block the tool.
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+TYtDlpRunner::~TYtDlpRunner()
+{
+    Cancel();
+}
 
-    if (result.TimedOut) {
-        process.kill();
-        process.waitForFinished(-1);
-        return result;
+void TYtDlpRunner::Start(const QString &pageAddress)
+{
+    Cancel();
+    const quint64 run = ++FRun;
+    FRunning = true;
+    FResult = {};
+    const QString tool = YtDlpToolPath(FSettings);
+    FResult.Missing = tool.isEmpty();
+    if (tool.isEmpty() || pageAddress.startsWith(QLatin1Char('-'))) {
+        QMetaObject::invokeMethod(FLimit.get(), [this, run] { Finish(run); }, Qt::QueuedConnection);
+        return;
     }
-    result.Text = JoinOutputLines(process.readAllStandardOutput());
-    return result;
+    // A process of an earlier run may be the sender of the call that got here.
+    if (FProcess)
+        FProcess.release()->deleteLater();
+    FProcess = std::make_unique<QProcess>();
+    FProcess->setProgram(tool);
+    FProcess->setArguments(YtDlpArguments(pageAddress));
+    FProcess->setStandardErrorFile(QProcess::nullDevice());
+    FProcess->setStandardInputFile(QProcess::nullDevice());
+    // QProcess reads the pipe as the answer comes, so a long answer cannot block the tool.
+    QObject::connect(FProcess.get(), &QProcess::finished, FProcess.get(), [this, run] {
+        FResult.Text = JoinOutputLines(FProcess->readAllStandardOutput());
+        Finish(run);
+    });
+    QObject::connect(FProcess.get(), &QProcess::errorOccurred, FProcess.get(),
+                     [this, run](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         FResult.Ran = false;
+                         FResult.StartError = FProcess->errorString();
+                         // Reported from the event loop, as every other end is.
+                         QMetaObject::invokeMethod(FLimit.get(), [this, run] { Finish(run); }, Qt::QueuedConnection);
+                     });
+    FResult.Ran = true;
+    FLimit->start(FSettings.TimeoutMs);
+    FProcess->start();
+}
+
+void TYtDlpRunner::StopProcess()
+{
+    if (!FProcess)
+        return;
+    FProcess->disconnect();
+    if (FProcess->state() != QProcess::NotRunning) {
+        FProcess->kill();
+        FProcess->waitForFinished(-1); // a killed child is reaped at once
+    }
+}
+
+void TYtDlpRunner::Cancel()
+{
+    FLimit->stop();
+    StopProcess();
+    FRunning = false;
+    ++FRun;
+}
+
+void TYtDlpRunner::Finish(quint64 run)
+{
+    if (run != FRun || !FRunning)
+        return;
+    FRunning = false;
+    FLimit->stop();
+    if (FProcess)
+        FProcess->disconnect();
+    const TYtDlpResult result = FResult;
+    if (OnFinished)
+        OnFinished(result);
 }
 
 TYtDlpStreams SplitYtDlpAnswer(const QString &answer)

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 // Host names, compared case-sensitively as substrings anywhere in a text.
 inline constexpr QLatin1StringView VideoSiteHost("youtube.com");
 inline constexpr QLatin1StringView VideoSiteShortHost("youtu.be");
@@ -40,10 +43,38 @@ QStringList YtDlpArguments(const QString &pageAddress);
 // Output bytes as UTF-8 lines (CR LF, LF or CR), each followed by CR LF.
 QString JoinOutputLines(const QByteArray &output);
 
-// Runs the tool for a page address and waits for its end while the window keeps
-// painting (no user input is processed meanwhile). A text beginning with "-" would
-// read as an option, so nothing is run for it.
-TYtDlpResult RunYtDlp(const QString &pageAddress, const TYtDlpSettings &settings);
+// Runs of the tool for page addresses, one at a time. Start() returns at once;
+// OnFinished is called once per run, later, from the event loop, with what came of it
+// (a missing tool or one that cannot start as well). A text beginning with "-" would
+// read as an option, so nothing is run for it. Cancel() stops the tool and nothing is
+// reported; so does destroying the runner, which OnFinished itself must not do.
+class QProcess;
+class QTimer;
+class TYtDlpRunner {
+public:
+    explicit TYtDlpRunner(const TYtDlpSettings &settings = {});
+    ~TYtDlpRunner();
+    TYtDlpRunner(const TYtDlpRunner &) = delete;
+    TYtDlpRunner &operator=(const TYtDlpRunner &) = delete;
+
+    std::function<void(const TYtDlpResult &result)> OnFinished;
+    void SetSettings(const TYtDlpSettings &settings) { FSettings = settings; }
+    const TYtDlpSettings &Settings() const { return FSettings; }
+    void Start(const QString &pageAddress);
+    void Cancel();
+    bool Running() const { return FRunning; }
+
+private:
+    void StopProcess();
+    void Finish(quint64 run);
+
+    TYtDlpSettings FSettings;
+    TYtDlpResult FResult;
+    bool FRunning = false;
+    quint64 FRun = 0; // counts the runs: a late report of an earlier one is dropped
+    std::unique_ptr<QTimer> FLimit;
+    std::unique_ptr<QProcess> FProcess;
+};
 
 // The streams of a good answer: the first line is the media address, a second
 // line (separate video and audio streams) is the audio.

@@ -21,7 +21,7 @@
 #include "app/accessibility.h"
 #include "app/appforms.h"
 #include "app/application.h"
-#include "app/glyphs.h"
+#include "widgets/glyphs.h"
 #include "widgets/scaling.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -69,7 +69,7 @@ TEST_F(MainWindow, StartsWithoutArgumentsInItsDesignedState)
     EXPECT_EQ(Find<QLabel>("elapsedTimeLabel")->text(), "00:00:00");
     EXPECT_EQ(Find<QLabel>("totalTimeLabel")->text(), "00:00:00");
     EXPECT_FALSE(Find<QTableView>("playlistGrid")->isVisible());
-    EXPECT_FALSE(Find<QWidget>("Splitter1")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("playlistSplitterHandle")->isVisible());
     EXPECT_TRUE(Find<QToolButton>("playButton")->isVisible());
     EXPECT_FALSE(Find<QToolButton>("pauseButton")->isVisible());
     EXPECT_TRUE(Find<QToolButton>("muteButton")->isVisible());
@@ -130,7 +130,7 @@ TEST_F(MainWindow, SplitterComesAndGoesWithTheGrid)
     Create();
     Form().show();
     QTableView *grid = Find<QTableView>("playlistGrid");
-    QWidget *splitter = Find<QWidget>("Splitter1");
+    QWidget *splitter = Find<QWidget>("playlistSplitterHandle");
 
     grid->show();
     QCoreApplication::processEvents(); // the splitter lays out on its next turn

@@ -236,7 +236,12 @@ struct MovieLookup : FormTest {
     QString Text(const char *label) { return Child<QLabel>(&Dlg(), label)->text(); }
     QStringList Labels() { return {Text("titleLabel"), Text("secondLineLabel"), Text("thirdLineLabel")}; }
     qint64 PosterKey() { return Child<QLabel>(&Dlg(), "posterImage")->pixmap().cacheKey(); }
-    void MovieInfo() { Find<QAction>("actionInfoMovie")->trigger(); }
+    // Asks and waits for the answer.
+    void MovieInfo()
+    {
+        Find<QAction>("actionInfoMovie")->trigger();
+        EXPECT_TRUE(WaitFor([this] { return Form().Busy() == TBusyWork::None; }, 30000));
+    }
     QStringList More()
     {
         browser.Opened.clear();
@@ -256,7 +261,7 @@ TEST_F(MovieLookup, FoundMovieFillsAndShowsTheDialogAndMoreOpensItsTitlePage)
     QObject::connect(&tick, &QTimer::timeout, [&] { painting = true; });
     service.OnRequest = [&] {
         // The window's own timers still run, with a busy pointer over it.
-        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         painting = false;
         tick.start(0);
         WaitFor([&] { return painting; }, 5000);

@@ -23,6 +23,12 @@ struct Opening : FormTest {
         Form().SetYtDlpPlace(toolFolder.path(), {noTools.path()}, 2000);
     }
     QTemporaryDir toolFolder;
+    // Opens a video-site page and waits for yt-dlp's answer to be acted on.
+    void PlayPage(const QString &page)
+    {
+        Form().PlayItem(page);
+        EXPECT_TRUE(WaitFor([this] { return Form().Busy() == TBusyWork::None; }, 30000));
+    }
 };
 
 } // namespace
@@ -115,7 +121,7 @@ TEST_F(Opening, UnresolvablePageChangesNothing)
     ASSERT_FALSE(State().FOpening);
 
     // No yt-dlp anywhere: the user is told how to get it, not to update it.
-    Form().PlayItem(QStringLiteral("https://www.youtube.com/watch?v=abc"));
+    PlayPage(QStringLiteral("https://www.youtube.com/watch?v=abc"));
     EXPECT_EQ(prompts.Messages, QStringList{"Could not get link to the video: yt-dlp is not installed.\nOn Debian and "
                                             "Ubuntu install it with \"sudo apt install yt-dlp\", or put yt-dlp in "
                                             + noTools.path() + "."});
@@ -131,7 +137,7 @@ TEST_F(Opening, PageIsResolvedByTheToolAndTheLinkIsNeverKept)
 {
     PlaceTool(QStringLiteral("echo https://r3.googlevideo.com/videoplayback?id=7"));
     const QString page = QStringLiteral("https://www.youtube.com/watch?v=abc");
-    Form().PlayItem(page);
+    PlayPage(page);
     EXPECT_TRUE(prompts.Messages.isEmpty());
     EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,https://r3.googlevideo.com/videoplayback?id=7)"});
     EXPECT_EQ(State().FCurrentFile, page);
@@ -142,7 +148,7 @@ TEST_F(Opening, PageIsResolvedByTheToolAndTheLinkIsNeverKept)
         prompts.Messages.clear();
         fake.ClearCalls();
         PlaceTool(QString::fromLatin1(body));
-        Form().PlayItem(QStringLiteral("https://youtu.be/other"));
+        PlayPage(QStringLiteral("https://youtu.be/other"));
         EXPECT_EQ(prompts.Messages, QStringList{"Could not get link to the video. Please update yt-dlp"}) << body;
         EXPECT_TRUE(Loadfiles().isEmpty()) << body;
         EXPECT_EQ(State().FCurrentFile, page) << body;
@@ -153,7 +159,7 @@ TEST_F(Opening, ToolThatCannotStartIsReportedOnce)
 {
     PlaceTool(QStringLiteral("echo https://r3.googlevideo.com/x"));
     QFile::setPermissions(QDir(toolFolder.path()).filePath(QStringLiteral("yt-dlp")), QFileDevice::ReadOwner);
-    Form().PlayItem(QStringLiteral("https://www.youtube.com/watch?v=abc"));
+    PlayPage(QStringLiteral("https://www.youtube.com/watch?v=abc"));
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_TRUE(prompts.Messages[0].startsWith("yt-dlp could not be started: ")) << prompts.Messages[0].toStdString();
     EXPECT_TRUE(Loadfiles().isEmpty());

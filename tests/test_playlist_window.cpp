@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "app/appforms.h"
-#include "app/glyphs.h"
+#include "widgets/glyphs.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistmodel.h"
@@ -148,7 +148,7 @@ struct PlaylistWindow : ::testing::Test {
 TEST_F(PlaylistWindow, GridShowsPlaceholderRowsAndKeepsItsNumberColumn)
 {
     QTableView *grid = Grid();
-    QWidget *splitter = Form().findChild<QWidget *>(QStringLiteral("Splitter1"));
+    QWidget *splitter = Form().findChild<QWidget *>(QStringLiteral("playlistSplitterHandle"));
     EXPECT_FALSE(grid->isVisible());
     // Header row plus four empty rows before anything was added.
     Button("playlistButton")->click();

@@ -10,8 +10,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/chapters.h"
-#include "app/fileavailability.h"
+#include "player/chapters.h"
+#include "store/fileavailability.h"
 #include "store/resume.h"
 #include "store/statefile.h"
 #include "testsupport.h"

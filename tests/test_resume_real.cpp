@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 
 #include "app/appforms.h"
-#include "app/chaptermarks.h"
+#include "widgets/chaptermarks.h"
 #include "store/statefile.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"

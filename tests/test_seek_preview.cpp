@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/seekpreviewpopup.h"
+#include "widgets/seekpreviewpopup.h"
 #include "player/seekpreview.h"
 
 namespace {

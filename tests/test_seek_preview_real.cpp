@@ -18,7 +18,7 @@
 
 #include "app/appforms.h"
 #include "app/mainwindow.h"
-#include "app/seekpreviewpopup.h"
+#include "widgets/seekpreviewpopup.h"
 #include "common/timetext.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"

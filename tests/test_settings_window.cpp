@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 #include "app/appforms.h"
-#include "app/glyphs.h"
+#include "widgets/glyphs.h"
 #include "store/inifile.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"

@@ -250,6 +250,21 @@ TEST(ThumbSheetCompose, DarkFramesAreReplacedByLaterOnesUpToTheEnd)
     EXPECT_EQ(tail.asked.mid(7), (QVector<qint32>{90000, 99000, 108000, 117000, 100000, 109000, 118000}));
 }
 
+// A movie dark for hours would otherwise be searched 9 s at a time to its end, for
+// each thumbnail: the search stops after a few tries and keeps the last frame taken.
+TEST(ThumbSheetCompose, TheDarkFrameSearchIsBounded)
+{
+    const qint64 twoHours = 2 * 3600 * 1000;
+    FakeMovie dark{[](qint32) { return true; }, {}, -1};
+    const TSheetResult result =
+        ComposeSheet({}, twoHours, 320, 180, SheetFont(), [&dark](qint32 ms, QString *why) { return dark.Grab(ms, why); });
+    ASSERT_TRUE(result.Problem.isEmpty());
+    EXPECT_EQ(dark.asked.size(), ThumbnailCount * (1 + DarkFrameTries));
+    const QVector<qint32> planned = ThumbnailPositions(twoHours);
+    for (int i = 0; i < ThumbnailCount; ++i)
+        EXPECT_EQ(result.Positions[i], planned[i] + DarkFrameTries * DarkFrameStepMs) << i;
+}
+
 TEST(ThumbSheetCompose, LayoutOfTheSheet)
 {
     FakeMovie movie{[](qint32) { return false; }, {}, -1};

@@ -6,9 +6,13 @@
 
 #include <QAction>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/appforms.h"
 #include "app/mainwindow.h"
@@ -54,6 +58,22 @@ struct ThumbSheetPlayer : ::testing::Test {
         mpv->OnFileLoaded = [this](QObject *) { loaded = true; };
         mpv->OpenMedia(colours);
         ASSERT_TRUE(WaitFor([this] { return loaded; }, 10000));
+        grabber = std::make_unique<TPlayerFrameGrabber>(*mpv);
+        mpv->OnPlaybackRestart = [this](QObject *) { grabber->PlaybackRestarted(); };
+    }
+
+    std::unique_ptr<TPlayerFrameGrabber> grabber;
+
+    QImage Grab(qint32 ms, QString *why)
+    {
+        std::optional<QImage> frame;
+        grabber->OnFrame = [&](const QImage &image, const QString &problem) {
+            frame = image;
+            *why = problem;
+        };
+        grabber->Start(ms);
+        EXPECT_TRUE(WaitFor([&] { return frame.has_value(); }, 30000));
+        return frame.value_or(QImage());
     }
 };
 
@@ -61,13 +81,12 @@ struct ThumbSheetPlayer : ::testing::Test {
 
 TEST_F(ThumbSheetPlayer, AGrabShowsTheFrameOfThePositionJustSought)
 {
-    TPlayerFrameGrabber grabber(*mpv);
     // A seek made just before (as Stop makes one) must not pass for the grab's own.
     mpv->SeekMs(0, true);
     // Forward, back, the same again, and the last and first frame of two seconds.
     for (const qint32 ms : {20500, 17500, 30500, 19500, 19500, 33500, 22900, 23000}) {
         QString why;
-        const QImage frame = grabber.Grab(ms, &why);
+        const QImage frame = Grab(ms, &why);
         ASSERT_FALSE(frame.isNull()) << why.toStdString();
         EXPECT_EQ(frame.size(), QSize(160, 90));
         EXPECT_TRUE(ColourNear(frame.pixelColor(80, 45), SecondColour(ms / 1000))) << ms;
@@ -78,9 +97,8 @@ TEST_F(ThumbSheetPlayer, DarkCellsMoveOnByNineSeconds)
 {
     const qint64 duration = mpv->GetDurationMs();
     ASSERT_NEAR(duration, 36000, 50);
-    TPlayerFrameGrabber grabber(*mpv);
     const TSheetResult result =
-        ComposeSheet({}, duration, 160, 90, SheetFont(), [&](qint32 ms, QString *why) { return grabber.Grab(ms, why); });
+        ComposeSheet({}, duration, 160, 90, SheetFont(), [&](qint32 ms, QString *why) { return Grab(ms, why); });
     ASSERT_TRUE(result.Problem.isEmpty()) << result.Problem.toStdString();
     const QVector<qint32> want = ExpectedPositions(duration);
     // The first cells were black at 6, 9, 12 and 15 s (and at 15 s again for the first).
@@ -123,7 +141,12 @@ struct ThumbSheetWindow : ::testing::Test {
         return Mpv().GetPositionMs();
     }
 
-    void MovieThumbnails() { forms.MainWindow->findChild<QAction *>(QStringLiteral("actionVideoThumbnails"))->trigger(); }
+    // Starts the sheet and waits for its end.
+    void MovieThumbnails()
+    {
+        forms.MainWindow->findChild<QAction *>(QStringLiteral("actionVideoThumbnails"))->trigger();
+        EXPECT_TRUE(WaitFor([this] { return forms.MainWindow->Busy() == TBusyWork::None; }, 60000));
+    }
 
     bool BackAt(qint32 saved)
     {
@@ -194,6 +217,41 @@ TEST_F(ThumbSheetWindow, CancelPutsThePlayerBackWhereItWas)
     EXPECT_TRUE(forms.MainWindow->State().FPlaying);
     EXPECT_TRUE(WaitFor([&] { return Mpv().GetPositionMs() >= playing; }, 10000));
     EXPECT_LT(Mpv().GetPositionMs(), playing + 2000);
+}
+
+// The sheet runs under a progress dialog whose Cancel stops it at once: no file, the
+// player back where it was; meanwhile nothing moves the player to another item.
+TEST_F(ThumbSheetWindow, CancelledMidwayWritesNothingAndOtherItemsWait)
+{
+    const qint32 saved = OpenPausedAt(QStringLiteral("colours.mkv"), 2500);
+    const QString item = forms.MainWindow->State().FCurrentFile;
+    forms.MainWindow->AddToPlaylist(Fixture(QStringLiteral("clip.mkv")), false);
+    prompts.SaveAnswers << dir.filePath(QStringLiteral("sheet.png"));
+    forms.MainWindow->findChild<QAction *>(QStringLiteral("actionVideoThumbnails"))->trigger();
+    ASSERT_EQ(forms.MainWindow->Busy(), TBusyWork::MakingSheet);
+    auto *status = forms.MainWindow->findChild<QStatusBar *>(QStringLiteral("statusBar"));
+    ASSERT_TRUE(WaitFor([&] { return status->currentMessage().startsWith("Making thumbnail 3 of 9"); }, 30000))
+        << status->currentMessage().toStdString();
+
+    // What the desktop's Next and the window's next button would do: refused, not queued.
+    EXPECT_FALSE(forms.MainWindow->findChild<QWidget *>(QStringLiteral("nextButton"))->isEnabled());
+    forms.MainWindow->PlayItem(Fixture(QStringLiteral("clip.mkv")));
+    EXPECT_EQ(forms.MainWindow->State().FCurrentFile, item);
+
+    auto *progress = forms.MainWindow->findChild<QProgressDialog *>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    seen.clear();
+    progress->findChild<QPushButton *>()->click();
+    EXPECT_EQ(forms.MainWindow->Busy(), TBusyWork::None);
+    EXPECT_TRUE(BackAt(saved));
+    WaitFor([] { return false; }, 500); // nothing more comes of it
+    EXPECT_EQ(seen, (QStringList{"play", "pause"}));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join(' ').toStdString();
+    EXPECT_EQ(forms.MainWindow->State().FCurrentFile, item);
+    EXPECT_TRUE(forms.MainWindow->findChild<QWidget *>(QStringLiteral("nextButton"))->isEnabled());
 }
 
 TEST_F(ThumbSheetWindow, AFailedWriteKeepsTheOldFileAndSaysWhy)

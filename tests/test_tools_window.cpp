@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -368,10 +370,12 @@ struct SaveAs : FormTest {
     }
     QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
     QString Status() { return Find<QStatusBar>("statusBar")->currentMessage(); }
+    // Saves and waits for the copy's end.
     void SaveCurrentAs(const QString &target)
     {
         prompts.SaveAnswers = {target};
         Find<QAction>("actionFileSaveAs")->trigger();
+        EXPECT_TRUE(WaitFor([this] { return Form().Busy() == TBusyWork::None; }, 30000));
     }
 };
 
@@ -448,6 +452,41 @@ TEST_F(SaveAs, ReplacingTheFileTheExtensionLeadsToIsAskedFirst)
     SaveCurrentAs(existing);
     EXPECT_TRUE(prompts.Questions.isEmpty());
     EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
+}
+
+// The copy runs while the window goes on; its Cancel, or closing the window, ends it
+// with nothing written and the old target as it was.
+TEST_F(SaveAs, CancelledMidwayLeavesNoFileAndTheWindowAsItWas)
+{
+    const QString source = Write("film.mkv", Pattern(64 << 20));
+    const QString target = Write("old.mkv", "old target");
+    Form().PlayItem(source);
+    for (const bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "closing the window" : "Cancel");
+        prompts.SaveAnswers = {byClosing ? dir.filePath("new.mkv") : target};
+        Find<QAction>("actionFileSaveAs")->trigger();
+        ASSERT_EQ(Form().Busy(), TBusyWork::SavingCopy);
+        // One piece of long work at a time: the others wait, disabled.
+        EXPECT_FALSE(Find<QAction>("actionFileSaveAs")->isEnabled());
+        EXPECT_FALSE(Find<QAction>("actionVideoThumbnails")->isEnabled());
+        // The copy does not keep the user from the item.
+        EXPECT_TRUE(Find<QAction>("actionFileOpen")->isEnabled());
+        if (byClosing) {
+            Form().close();
+        } else {
+            auto *progress = Form().findChild<QProgressDialog *>();
+            ASSERT_NE(progress, nullptr);
+            progress->findChild<QPushButton *>()->click();
+        }
+        EXPECT_EQ(Form().Busy(), TBusyWork::None);
+        WaitFor([] { return false; }, 200); // any report still on its way
+        EXPECT_EQ(Read(target), "old target");
+        EXPECT_EQ(Entries(), (QStringList{"film.mkv", "old.mkv"}));
+        EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
+        EXPECT_FALSE(Status().startsWith("Saved")) << Status().toStdString();
+        EXPECT_TRUE(Find<QAction>("actionFileSaveAs")->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(SaveAs, NothingToSaveAsksNothing)

@@ -13,6 +13,26 @@
 
 namespace {
 
+// One run to its end; every run reports exactly once.
+TYtDlpResult RunYtDlp(const QString &page, const TYtDlpSettings &settings)
+{
+    TYtDlpRunner runner(settings);
+    int reports = 0;
+    TYtDlpResult result;
+    runner.OnFinished = [&](const TYtDlpResult &r) {
+        ++reports;
+        result = r;
+    };
+    runner.Start(page);
+    EXPECT_TRUE(runner.Running());
+    EXPECT_EQ(reports, 0) << "reported from inside Start";
+    EXPECT_TRUE(WaitFor([&] { return reports > 0; }, 30000));
+    WaitFor([] { return false; }, 50);
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(runner.Running());
+    return result;
+}
+
 struct YtDlp : ::testing::Test {
     QTemporaryDir programFolder;
     QTemporaryDir emptyFolder;
@@ -172,6 +192,26 @@ TEST_F(YtDlp, ToolThatNeverEndsIsKilledWhileTheLoopKeepsRunning)
     EXPECT_EQ(r.Text, "");
     // Timers (and with them painting) went on while we waited.
     EXPECT_GE(ticks, 5);
+}
+
+TEST_F(YtDlp, ACancelledRunStopsTheToolAndReportsNothing)
+{
+    const QString marker = programFolder.filePath(QStringLiteral("finished"));
+    PlaceTool(QStringLiteral("sleep 3; touch '%1'; echo https://x.googlevideo.com/late").arg(marker));
+    int reports = 0;
+    {
+        TYtDlpRunner runner(settings);
+        runner.OnFinished = [&](const TYtDlpResult &) { ++reports; };
+        runner.Start(QStringLiteral("https://youtu.be/x"));
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(ArgsFile()); }, 10000));
+        runner.Cancel();
+        EXPECT_FALSE(runner.Running());
+        // Started again and dropped with the runner: that one ends unreported too.
+        runner.Start(QStringLiteral("https://youtu.be/y"));
+    }
+    WaitFor([] { return false; }, 4000);
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(QFile::exists(marker)) << "the tool ran on";
 }
 
 TEST(YtDlpOutput, LinesAreJoinedWithCrLf)

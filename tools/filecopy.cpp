@@ -1,7 +1,9 @@
 #include "tools/filecopy.h"
 
 #include <QFile>
+#include <QMetaObject>
 
+#include <atomic>
 #include <vector>
 
 #include "platform/platform.h"
@@ -61,4 +63,71 @@ TCopyResult CopyFileSafely(const QString &source, const QString &target, const T
     }
     result.Ok = true;
     return result;
+}
+
+struct TFileCopyJob::TShared {
+    std::atomic<qint64> Done{0};
+    std::atomic<qint64> Total{0};
+    std::atomic<bool> ProgressQueued{false};
+};
+
+TFileCopyJob::TFileCopyJob() = default;
+
+TFileCopyJob::~TFileCopyJob()
+{
+    Cancel();
+}
+
+void TFileCopyJob::Start(const QString &source, const QString &target, qint64 chunkSize)
+{
+    Cancel();
+    FRunning = true;
+    FShared = std::make_shared<TShared>();
+    FReceiver = std::make_unique<QObject>();
+    // The thread reaches this job only through calls queued to the receiver, which goes
+    // only once the thread has been joined (calls still queued go with it).
+    QObject *receiver = FReceiver.get();
+    FThread = std::jthread([this, source, target, chunkSize, shared = FShared, receiver](std::stop_token stop) {
+        const TCopyResult result = CopyFileSafely(
+            source, target,
+            [&](qint64 done, qint64 total) {
+                shared->Done.store(done);
+                shared->Total.store(total);
+                if (!shared->ProgressQueued.exchange(true))
+                    QMetaObject::invokeMethod(receiver, [this] { ReportProgress(); }, Qt::QueuedConnection);
+                return !stop.stop_requested();
+            },
+            chunkSize);
+        if (!stop.stop_requested())
+            QMetaObject::invokeMethod(receiver, [this, result] { Finish(result); }, Qt::QueuedConnection);
+    });
+}
+
+void TFileCopyJob::ReportProgress()
+{
+    FShared->ProgressQueued.store(false);
+    if (FRunning && OnProgress)
+        OnProgress(FShared->Done.load(), FShared->Total.load());
+}
+
+void TFileCopyJob::Finish(const TCopyResult &result)
+{
+    if (!FRunning)
+        return;
+    FRunning = false;
+    if (FThread.joinable())
+        FThread.join(); // it has reported: only its return is left
+    if (OnFinished)
+        OnFinished(result);
+}
+
+void TFileCopyJob::Cancel()
+{
+    FRunning = false;
+    if (FThread.joinable()) {
+        FThread.request_stop();
+        FThread.join();
+    }
+    // Reports still queued go with their receiver.
+    FReceiver.reset();
 }

@@ -4,7 +4,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <QObject>
+
 #include <functional>
+#include <memory>
+#include <thread>
 
 // ".MKV Video|*.MKV" for "/media/film.mkv"; " Video|*" for a name without extension.
 QString SaveAsFilter(const QString &currentFile);
@@ -24,3 +28,31 @@ using TCopyProgress = std::function<bool(qint64 done, qint64 total)>;
 // to copy a file onto itself (same path, a link, another spelling).
 TCopyResult CopyFileSafely(const QString &source, const QString &target, const TCopyProgress &progress = {},
                            qint64 chunkSize = 4 << 20);
+
+// A Save as copy on a thread of its own, so the window stays live. Reports come on the
+// thread that started it, from its event loop: OnProgress as the bytes go, then
+// OnFinished once. Cancel() stops the copy, removes what it had written and waits for
+// the thread; no report follows. Destroying the job cancels it.
+class TFileCopyJob {
+public:
+    TFileCopyJob();
+    ~TFileCopyJob();
+    TFileCopyJob(const TFileCopyJob &) = delete;
+    TFileCopyJob &operator=(const TFileCopyJob &) = delete;
+
+    std::function<void(qint64 done, qint64 total)> OnProgress;
+    std::function<void(const TCopyResult &result)> OnFinished;
+    void Start(const QString &source, const QString &target, qint64 chunkSize = 4 << 20);
+    void Cancel();
+    bool Running() const { return FRunning; }
+
+private:
+    struct TShared;
+    void Finish(const TCopyResult &result);
+    void ReportProgress();
+
+    bool FRunning = false;
+    std::shared_ptr<TShared> FShared;
+    std::unique_ptr<QObject> FReceiver; // reports are queued to it
+    std::jthread FThread;
+};

@@ -1,8 +1,6 @@
 #include "tools/thumbsheet.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageWriter>
@@ -185,49 +183,87 @@ void PlaceThumbnail(QImage &sheet, int index, int thumbnailHeight, const QImage 
     DrawTextAt(sheet, at + QPoint(4, thumbnailHeight - 16), label, Qt::white, font);
 }
 
+TSheetComposer::TSheetComposer(const QStringList &headerLines, qint64 durationMs, qint64 videoWidth,
+                               qint64 videoHeight, const QFont &font)
+    : FDurationMs(durationMs)
+    , FThumbHeight(ThumbnailHeight(videoWidth, videoHeight))
+    , FFont(font)
+{
+    if (FThumbHeight <= 0) {
+        FProblem = QStringLiteral("the item has no video");
+        return;
+    }
+    FSheet = NewSheet(FThumbHeight);
+    if (FSheet.isNull()) {
+        FProblem = QStringLiteral("a sheet of %1 x %2 pixels does not fit in memory")
+                       .arg(SheetSize(FThumbHeight).width())
+                       .arg(SheetSize(FThumbHeight).height());
+        return;
+    }
+    DrawHeaderLines(FSheet, headerLines, font);
+    FPlanned = ThumbnailPositions(durationMs);
+    Want(0);
+}
+
+void TSheetComposer::Want(int index)
+{
+    FIndex = index;
+    FTry = 0;
+    if (index < FPlanned.size())
+        FWantedMs = FPlanned[index];
+}
+
+void TSheetComposer::Take(const QImage &frame)
+{
+    if (Done())
+        return;
+    if (frame.isNull()) {
+        Fail(QStringLiteral("the frame at %1 could not be taken").arg(TimeText(FWantedMs)));
+        return;
+    }
+    const qint64 next = FPlanned[FIndex] + qint64(FTry + 1) * DarkFrameStepMs;
+    // A movie may stay dark to its end (or past the tries): the last frame taken is used.
+    if (!IsFrameUsable(frame) && next < FDurationMs && FTry < DarkFrameTries) {
+        ++FTry;
+        FWantedMs = static_cast<qint32>(next);
+        return;
+    }
+    PlaceThumbnail(FSheet, FIndex, FThumbHeight, frame, FWantedMs, FFont);
+    FPositions << FWantedMs;
+    Want(FIndex + 1);
+}
+
+void TSheetComposer::Fail(const QString &problem)
+{
+    FProblem = problem;
+}
+
+TSheetResult TSheetComposer::Result() const
+{
+    TSheetResult result;
+    result.Problem = FProblem;
+    if (FProblem.isEmpty() && Done()) {
+        result.Sheet = FSheet;
+        result.Positions = FPositions;
+    }
+    return result;
+}
+
 TSheetResult ComposeSheet(const QStringList &headerLines, qint64 durationMs, qint64 videoWidth, qint64 videoHeight,
                           const QFont &font, const TFrameGrab &grab, const TSheetProgress &progress)
 {
-    TSheetResult result;
-    const int th = ThumbnailHeight(videoWidth, videoHeight);
-    if (th <= 0) {
-        result.Problem = QStringLiteral("the item has no video");
-        return result;
+    TSheetComposer composer(headerLines, durationMs, videoWidth, videoHeight, font);
+    while (!composer.Done()) {
+        if (progress)
+            progress(composer.Index(), composer.WantedMs());
+        QString problem;
+        const QImage frame = grab(composer.WantedMs(), &problem);
+        if (frame.isNull() && !problem.isEmpty())
+            composer.Fail(problem);
+        else
+            composer.Take(frame);
     }
-    QImage sheet = NewSheet(th);
-    if (sheet.isNull()) {
-        result.Problem = QStringLiteral("a sheet of %1 x %2 pixels does not fit in memory")
-                             .arg(SheetSize(th).width())
-                             .arg(SheetSize(th).height());
-        return result;
-    }
-    DrawHeaderLines(sheet, headerLines, font);
-
-    const QVector<qint32> planned = ThumbnailPositions(durationMs);
-    for (int index = 0; index < planned.size(); ++index) {
-        qint32 pos = planned[index];
-        QImage frame;
-        for (qint64 k = 1;; ++k) {
-            if (progress)
-                progress(index, pos);
-            QString problem;
-            frame = grab(pos, &problem);
-            if (frame.isNull()) {
-                result.Problem = problem.isEmpty() ? QStringLiteral("the frame at %1 could not be taken").arg(TimeText(pos))
-                                                   : problem;
-                return result;
-            }
-            const qint64 next = planned[index] + k * DarkFrameStepMs;
-            // A movie may stay dark to its end: then the last frame taken is used.
-            if (IsFrameUsable(frame) || next >= durationMs)
-                break;
-            pos = static_cast<qint32>(next);
-        }
-        PlaceThumbnail(sheet, index, th, frame, pos, font);
-        result.Positions << pos;
-    }
-    result.Sheet = std::move(sheet);
-    return result;
+    return composer.Result();
 }
 
 QString WriteSheet(const QImage &sheet, const QString &path)
@@ -254,67 +290,103 @@ QString WriteSheet(const QImage &sheet, const QString &path)
 TPlayerFrameGrabber::TPlayerFrameGrabber(TMPVPlayer &player, int waitMs)
     : FPlayer(player)
     , FWaitMs(waitMs)
-    , FOtherRestartHandler(player.OnPlaybackRestart)
+    , FDeadline(std::make_unique<QTimer>())
+    , FLater(std::make_unique<QTimer>())
 {
-    FPlayer.OnPlaybackRestart = [this](QObject *sender) {
-        FRestarted = true;
-        if (FWake)
-            FWake();
-        if (FOtherRestartHandler)
-            FOtherRestartHandler(sender);
-    };
+    FDeadline->setSingleShot(true);
+    QObject::connect(FDeadline.get(), &QTimer::timeout, FDeadline.get(), [this] {
+        Deliver({}, QStringLiteral("libmpv did not show the frame at %1 within %2 s")
+                        .arg(TimeText(FWantedMs))
+                        .arg(FWaitMs / 1000));
+    });
+    FLater->setSingleShot(true);
+    QObject::connect(FLater.get(), &QTimer::timeout, FLater.get(), [this] { Deliver({}, FEarlyProblem); });
 }
 
-TPlayerFrameGrabber::~TPlayerFrameGrabber()
+TPlayerFrameGrabber::~TPlayerFrameGrabber() = default;
+
+void TPlayerFrameGrabber::PlaybackRestarted()
 {
-    FPlayer.OnPlaybackRestart = FOtherRestartHandler;
+    if (FWantedMs >= 0)
+        Check();
 }
 
-bool TPlayerFrameGrabber::WaitForFrame(qint32 ms, QString *problem)
+void TPlayerFrameGrabber::Start(qint32 ms)
 {
+    Cancel();
+    FWantedMs = ms;
+    FPlayer.SeekMs(ms, true);
+    if (FPlayer.LastError() < 0) {
+        FEarlyProblem = QStringLiteral("libmpv could not seek");
+        FLater->start(0);
+        return;
+    }
+    FDeadline->start(FWaitMs);
+}
+
+void TPlayerFrameGrabber::Cancel()
+{
+    FWantedMs = -1;
+    FDeadline->stop();
+    FLater->stop();
+}
+
+void TPlayerFrameGrabber::Check()
+{
+    if (!FPlayer.IsInitialized()) {
+        Deliver({}, QStringLiteral("the player stopped"));
+        return;
+    }
     // A restart left over from an earlier seek (the one that stopped the player) may
     // still come in: the one that counts shows a frame at the target (an exact seek
     // shows the first frame at or after it; at the very end, the last frame).
     const double fps = FPlayer.GetFps();
     const qint32 slack = std::max(100, fps > 0 ? static_cast<int>(2000.0 / fps) : 0);
-    const QDeadlineTimer deadline(FWaitMs);
-    for (;;) {
-        if (FRestarted) {
-            FRestarted = false;
-            if (!FPlayer.GetFlagProperty("seeking") && FPlayer.GetPositionMs() >= ms - slack)
-                return true;
-        }
-        if (!FPlayer.IsInitialized()) {
-            *problem = QStringLiteral("the player stopped");
-            return false;
-        }
-        if (deadline.hasExpired()) {
-            *problem = QStringLiteral("libmpv did not show the frame at %1 within %2 s")
-                           .arg(TimeText(ms))
-                           .arg(FWaitMs / 1000);
-            return false;
-        }
-        QEventLoop loop;
-        FWake = [&loop] { loop.quit(); };
-        QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        FWake = nullptr;
-    }
+    if (FPlayer.GetFlagProperty("seeking") || FPlayer.GetPositionMs() < FWantedMs - slack)
+        return;
+    QString reason;
+    const QImage frame = FPlayer.ScreenshotToImage(1, &reason);
+    Deliver(frame, reason);
 }
 
-QImage TPlayerFrameGrabber::Grab(qint32 ms, QString *problem)
+void TPlayerFrameGrabber::Deliver(const QImage &frame, const QString &reason)
 {
-    QString reason;
-    FRestarted = false;
-    FPlayer.SeekMs(ms, true);
-    if (FPlayer.LastError() < 0) {
-        reason = QStringLiteral("libmpv could not seek");
-    } else if (WaitForFrame(ms, &reason)) {
-        QImage frame = FPlayer.ScreenshotToImage(1, &reason);
-        if (!frame.isNull())
-            return frame;
+    const qint32 ms = FWantedMs;
+    if (ms < 0)
+        return;
+    Cancel();
+    const QString problem =
+        frame.isNull() ? QStringLiteral("the frame at %1 could not be taken: %2").arg(TimeText(ms), reason) : QString();
+    if (OnFrame)
+        OnFrame(frame, problem);
+}
+
+TSheetMaker::TSheetMaker(TMPVPlayer &player, TSheetComposer composer, int waitMs)
+    : FComposer(std::move(composer))
+    , FGrabber(player, waitMs)
+{
+    FGrabber.OnFrame = [this](const QImage &frame, const QString &problem) {
+        if (frame.isNull())
+            FComposer.Fail(problem);
+        else
+            FComposer.Take(frame);
+        Next();
+    };
+}
+
+void TSheetMaker::Start()
+{
+    Next();
+}
+
+void TSheetMaker::Next()
+{
+    if (FComposer.Done()) {
+        if (OnFinished)
+            OnFinished(FComposer.Result());
+        return;
     }
-    if (problem)
-        *problem = QStringLiteral("the frame at %1 could not be taken: %2").arg(TimeText(ms), reason);
-    return {};
+    if (OnProgress)
+        OnProgress(FComposer.Index(), FComposer.WantedMs());
+    FGrabber.Start(FComposer.WantedMs());
 }

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 #include "player/mpvplayer.h"
 
@@ -20,6 +21,9 @@ inline constexpr int ThumbnailWidth = 261;
 inline constexpr int ThumbnailCount = 9;
 // A dark frame is replaced by the one this much later (then twice as late, ...).
 inline constexpr qint32 DarkFrameStepMs = 9000;
+// At most this many later frames are tried for one thumbnail, so a dark movie cannot
+// keep the sheet going for minutes.
+inline constexpr int DarkFrameTries = 5;
 
 // Height of a thumbnail 261 px wide with the video's aspect; at least 1.
 // 0 when the video has no size (no video at all).
@@ -75,9 +79,42 @@ struct TSheetResult {
     QString Problem;
 };
 
-// The whole sheet: header, then for each thumbnail the planned frame or, while that is
-// dark, the frame 9 s, 18 s, ... later, up to the end of the movie (then the last one
-// taken is used).
+// The sheet as it fills, for any frame source: which frame is wanted next and where
+// each one goes. For each thumbnail the planned frame or, while that is dark, the
+// frame 9 s, 18 s, ... later, up to the end of the movie or DarkFrameTries tries
+// (then the last one taken is used).
+class TSheetComposer {
+public:
+    TSheetComposer(const QStringList &headerLines, qint64 durationMs, qint64 videoWidth, qint64 videoHeight,
+                   const QFont &font);
+    // No frame is wanted: the sheet is full, or it cannot be made (Problem is set).
+    bool Done() const { return !FProblem.isEmpty() || FIndex >= FPlanned.size(); }
+    // The thumbnail looked for (0..8) and where its frame is looked for now.
+    int Index() const { return FIndex; }
+    qint32 WantedMs() const { return FWantedMs; }
+    // The frame at WantedMs(): placed, or a later one is wanted.
+    void Take(const QImage &frame);
+    // No frame could be taken: the sheet is not made.
+    void Fail(const QString &problem);
+    // Once Done(): the sheet, or the problem.
+    TSheetResult Result() const;
+
+private:
+    void Want(int index);
+
+    qint64 FDurationMs;
+    int FThumbHeight;
+    QFont FFont;
+    QImage FSheet;
+    QVector<qint32> FPlanned;
+    QVector<qint32> FPositions;
+    QString FProblem;
+    int FIndex = 0;
+    int FTry = 0;
+    qint32 FWantedMs = 0;
+};
+
+// The whole sheet from a frame source that answers at once (tests, tools).
 TSheetResult ComposeSheet(const QStringList &headerLines, qint64 durationMs, qint64 videoWidth, qint64 videoHeight,
                           const QFont &font, const TFrameGrab &grab, const TSheetProgress &progress = {});
 
@@ -86,9 +123,11 @@ TSheetResult ComposeSheet(const QStringList &headerLines, qint64 durationMs, qin
 // Empty on success, else the reason.
 QString WriteSheet(const QImage &sheet, const QString &path);
 
-// The player as a frame source: an exact seek, a wait until libmpv has finished it and
-// shows the new frame (bounded), then the frame in memory. While it waits the window
-// paints and timers run, but no user input is taken.
+// The player as a frame source: an exact seek, then, once libmpv has finished it and
+// shows the new frame (or the time is up), the frame in memory. Start() returns at
+// once; OnFrame follows from the event loop with the frame, or a null image and why.
+// The owner hands it the player's playback-restart events.
+class QTimer;
 class TPlayerFrameGrabber {
 public:
     explicit TPlayerFrameGrabber(TMPVPlayer &player, int waitMs = 15000);
@@ -96,14 +135,41 @@ public:
     TPlayerFrameGrabber(const TPlayerFrameGrabber &) = delete;
     TPlayerFrameGrabber &operator=(const TPlayerFrameGrabber &) = delete;
 
-    QImage Grab(qint32 ms, QString *problem);
+    std::function<void(const QImage &frame, const QString &problem)> OnFrame;
+    void Start(qint32 ms);
+    // The grab running ends without a report.
+    void Cancel();
+    // libmpv has finished a seek: the frame may be the one wanted.
+    void PlaybackRestarted();
 
 private:
-    bool WaitForFrame(qint32 ms, QString *problem);
+    void Check();
+    void Deliver(const QImage &frame, const QString &reason);
 
     TMPVPlayer &FPlayer;
     const int FWaitMs;
-    TNotifyEvent FOtherRestartHandler;
-    bool FRestarted = false;
-    std::function<void()> FWake;
+    std::unique_ptr<QTimer> FDeadline;
+    std::unique_ptr<QTimer> FLater; // a result known at once is still reported later
+    qint32 FWantedMs = -1;           // -1: no grab running
+    QString FEarlyProblem;
+};
+
+// The sheet made from the player, frame after frame, each grab started when the one
+// before has come in. OnProgress before each grab; OnFinished once, at the end.
+// Cancel() (or destroying the maker) stops it without a report.
+class TSheetMaker {
+public:
+    TSheetMaker(TMPVPlayer &player, TSheetComposer composer, int waitMs = 15000);
+
+    TSheetProgress OnProgress;
+    std::function<void(const TSheetResult &result)> OnFinished;
+    void Start();
+    void Cancel() { FGrabber.Cancel(); }
+    void PlaybackRestarted() { FGrabber.PlaybackRestarted(); }
+
+private:
+    void Next();
+
+    TSheetComposer FComposer;
+    TPlayerFrameGrabber FGrabber;
 };

@@ -1,4 +1,4 @@
-#include "app/chapters.h"
+#include "player/chapters.h"
 
 #include "common/menucaption.h"
 #include "common/timetext.h"

@@ -1,9 +1,9 @@
-#include "app/chaptermarks.h"
+#include "widgets/chaptermarks.h"
 
 #include <QEvent>
 #include <QPainter>
 
-#include "app/chapters.h"
+#include "player/chapters.h"
 
 namespace {
 constexpr int kMarkWidth = 2;

@@ -1,4 +1,4 @@
-#include "app/fileavailability.h"
+#include "store/fileavailability.h"
 
 #include <mutex>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "app/seekpreviewpopup.h"
+#include "widgets/seekpreviewpopup.h"
 
 #include <QGuiApplication>
 #include <QLabel>
