@@ -30,6 +30,7 @@ class TFileAvailability;
 class TSliderAccess;
 class TYtDlpRunner;
 class TFileCopyJob;
+class TGoToTimeDlg;
 class TSheetMaker;
 class QProgressDialog;
 namespace platform {
@@ -164,7 +165,12 @@ private:
     void RewindButtonClick();
     void ForwardButtonClick();
     void SpeedButtonClick();
-    void Speed025Click(QAction *sender);
+    void SpeedItemClick(QAction *sender);
+    // Speed keys: one step of the speed menu up (1) or down (-1), or back to 1x (0).
+    void StepSpeed(int direction);
+    void SetSpeed(int percent);
+    // Go to time: the dialog, and the exact seek it asks for.
+    void VideoGoToTimeClick();
     void ToggleMuteClick();
     void VolumeBarMouseDown(int x);
     void VolumeBarMouseMove(int x);
@@ -201,6 +207,7 @@ private:
     struct TTransportParts; // idle clock, click sorter, scrubbing; defined in mainwindow_transport.cpp
     std::shared_ptr<TTransportParts> FTransport;
     quint16 FSpeedPercent = 100; // chosen in the speed menu; sent with every item
+    TGoToTimeDlg *FGoToTime = nullptr; // made at its first use; owned by the window
 
     // ---- Window modes and input (mainwindow_window.cpp)
 public:

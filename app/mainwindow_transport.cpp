@@ -10,7 +10,10 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/eventhook.h"
+#include "dialogs/gototimedlg.h"
 #include "common/pointerrules.h"
 #include "store/settings.h"
 #include "common/timetext.h"
@@ -30,6 +33,8 @@ struct TMainWindow::TTransportParts {
 };
 
 namespace {
+// How long a key's report stays in the status bar.
+constexpr int kKeyMessageMs = 3000;
 
 // The slider's drag flag lives in the background image's tag, as the form keeps it.
 constexpr char kTag[] = "Tag";
@@ -70,9 +75,12 @@ void TMainWindow::BindTransport()
     for (QAction *speed : SpeedMenu->actions()) {
         speed->setCheckable(true);
         speeds->addAction(speed);
-        connect(speed, &QAction::triggered, this, [this, speed] { Speed025Click(speed); });
+        connect(speed, &QAction::triggered, this, [this, speed] { SpeedItemClick(speed); });
     }
     ShowSpeed();
+    connect(ui->actionVideoGoToTime, &QAction::triggered, this, [this] { VideoGoToTimeClick(); });
+    // Their shortcuts work in fullscreen too, where the menu bar is hidden.
+    addActions({ui->actionVideoGoToTime, ui->actionFileExit});
     connect(ui->actionVideoMenuPlay, &QAction::triggered, this, [this] { VideoMenuPlayClick(); });
     connect(ui->actionVideoMenuPause, &QAction::triggered, this, [this] { VideoMenuPauseClick(); });
     connect(ui->actionVideoMenuScreenshot, &QAction::triggered, this, [this] { VideoMenuScreenshotClick(); });
@@ -199,9 +207,26 @@ void TMainWindow::SpeedButtonClick()
     SpeedMenu->popup(ui->speedButton->mapToGlobal(QPoint(0, ui->speedButton->height())));
 }
 
-void TMainWindow::Speed025Click(QAction *sender)
+void TMainWindow::SpeedItemClick(QAction *sender)
 {
-    FSpeedPercent = static_cast<quint16>(sender->data().toUInt());
+    SetSpeed(static_cast<int>(sender->data().toUInt()));
+}
+
+void TMainWindow::StepSpeed(int direction)
+{
+    // The keys walk through the speed menu's own values; Backspace (0) is 1x.
+    QList<int> steps;
+    for (QAction *speed : SpeedMenu->actions())
+        steps << static_cast<int>(speed->data().toUInt());
+    std::sort(steps.begin(), steps.end());
+    SetSpeed(direction == 0 ? 100 : SteppedSpeed(steps, FSpeedPercent, direction));
+    // Said where it changes, so a key press is never silent.
+    ui->statusBar->showMessage(QStringLiteral("Speed ") + SpeedCaption(FSpeedPercent), kKeyMessageMs);
+}
+
+void TMainWindow::SetSpeed(int percent)
+{
+    FSpeedPercent = static_cast<quint16>(percent);
     mpv->SetSpeed(FSpeedPercent);
     ShowSpeed();
 }
@@ -358,4 +383,23 @@ void TMainWindow::RestoreCursor()
         return;
     platform::SetPointerPosition(FSavedCursorPos);
     FCursorParked = false;
+}
+
+void TMainWindow::VideoGoToTimeClick()
+{
+    if (FCurrentFile.isEmpty() || !mpv->IsInitialized()) {
+        ui->statusBar->showMessage(QStringLiteral("Go to time: nothing is playing"), kKeyMessageMs);
+        return;
+    }
+    if (!FGoToTime) {
+        FGoToTime = new TGoToTimeDlg(this);
+        FGoToTime->DurationMs = [this] { return FDuration; };
+        FGoToTime->GoTo = [this](qint64 positionMs) {
+            if (RefuseTransport())
+                return;
+            mpv->SeekMs(static_cast<qint32>(std::min<qint64>(positionMs, INT32_MAX)), true);
+            ShowPosition(static_cast<qint32>(std::min<qint64>(positionMs, INT32_MAX)));
+        };
+    }
+    FGoToTime->Ask(mpv->GetPositionMs());
 }

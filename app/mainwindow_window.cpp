@@ -262,6 +262,15 @@ void TMainWindow::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
     case TKeyAction::Mute:
         ToggleMuteClick();
         break;
+    case TKeyAction::SpeedDown:
+        StepSpeed(-1);
+        break;
+    case TKeyAction::SpeedUp:
+        StepSpeed(1);
+        break;
+    case TKeyAction::SpeedNormal:
+        StepSpeed(0);
+        break;
     case TKeyAction::None:
         break;
     }

@@ -26,6 +26,10 @@ constexpr TKeyRow kRows[] = {
     {vk::Up, TNeeds::FreeFocus, TKeyAction::VolumeUp},
     {vk::Down, TNeeds::FreeFocus, TKeyAction::VolumeDown},
     {vk::M, TNeeds::FreeFocus, TKeyAction::Mute},
+    // A text box takes Backspace for itself.
+    {vk::BracketLeft, TNeeds::FreeFocus, TKeyAction::SpeedDown},
+    {vk::BracketRight, TNeeds::FreeFocus, TKeyAction::SpeedUp},
+    {vk::Backspace, TNeeds::FreeFocus, TKeyAction::SpeedNormal},
 };
 
 bool Matches(TNeeds needs, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool focusTakesKeys)

@@ -5,12 +5,13 @@
 
 enum class TKeyAction {
     None, Screenshot, EscapeKey, ToggleFullscreen, PlayPause, FrameBack, FrameForward, Paste, PreviousChapter, NextChapter,
-    SeekBack, SeekForward, VolumeUp, VolumeDown, Mute
+    SeekBack, SeekForward, VolumeUp, VolumeDown, Mute, SpeedDown, SpeedUp, SpeedNormal
 };
 
 namespace vk {
 inline constexpr int Escape = 27, Space = 32, F = 'F', S = 'S', V = 'V', M = 'M', Comma = 188, Period = 190, PageUp = 33,
-                     PageDown = 34, Left = 37, Up = 38, Right = 39, Down = 40;
+                     PageDown = 34, Left = 37, Up = 38, Right = 39, Down = 40, Backspace = 8, BracketLeft = 219,
+                     BracketRight = 221;
 }
 
 // Seconds of a Left/Right jump and percent of an Up/Down volume step.

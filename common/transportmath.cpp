@@ -71,3 +71,17 @@ std::optional<int> VolumePercentForLevel(double level)
         return std::nullopt;
     return static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * 100));
 }
+
+int SteppedSpeed(const QList<int> &steps, int current, int direction)
+{
+    if (direction > 0) {
+        for (const int step : steps)
+            if (step > current)
+                return step;
+    } else if (direction < 0) {
+        for (auto it = steps.crbegin(); it != steps.crend(); ++it)
+            if (*it < current)
+                return *it;
+    }
+    return current;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Arithmetic of the volume slider and the seek bar. Every floating-point result is
 // rounded to the nearest integer with ties to even (the default rounding mode).
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -27,5 +28,8 @@ int SteppedVolume(int volume, int delta);
 // nothing for a rate that is not above 0.
 std::optional<int> SpeedPercentForRate(double rate);
 std::optional<int> VolumePercentForLevel(double level);
+// The speed a step key leads to: the next of steps (ascending) above the current speed,
+// or below it for a negative direction; the current speed past either end.
+int SteppedSpeed(const QList<int> &steps, int current, int direction);
 // The speed menu's caption for a speed in percent: "0.25x", "1x", "2x".
 QString SpeedCaption(int percent);

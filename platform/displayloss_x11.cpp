@@ -26,8 +26,9 @@ namespace {
 
 // How long the main thread has to save once a loss is noticed. Past it the main thread is
 // waiting for something that will not come (a stopped thread, the display), and the
-// program ends without the save.
-constexpr std::chrono::seconds kSaveGrace{5};
+// program ends without the save. Generous: each file is synced to disk, and a busy disk
+// can take seconds for that.
+constexpr std::chrono::seconds kSaveGrace{12};
 
 // Xlib's and Qt's handlers are plain functions without a context argument: this is how
 // they find the guard. Set and cleared by the guard alone.
@@ -122,7 +123,9 @@ struct TDisplayLossGuard::TImpl {
         if (stop.stop_requested())
             return;
         lock.unlock();
-        Tell({QStringLiteral("Nothing could be saved.")});
+        // Started but not finished: what was written stays written, the rest is unknown.
+        Tell({Ending.load() ? QStringLiteral("Saving did not finish in time; some changes may be lost.")
+                            : QStringLiteral("Nothing could be saved.")});
         _exit(kDisplayLostStatus);
     }
 };

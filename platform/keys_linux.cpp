@@ -55,6 +55,8 @@ int VirtualKeyOfQtKey(int key)
     case Qt::Key_Period: return 190;
     case Qt::Key_Minus: return 189;
     case Qt::Key_Equal: return 187;
+    case Qt::Key_BracketLeft: return 219;
+    case Qt::Key_BracketRight: return 221;
     default: return 0;
     }
 }

@@ -367,7 +367,7 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
          {"actionFileOpen:Open", "menuFileRecent>Recent", "actionFileSaveAs:Save as", "separatorFileAddresses:-", "actionFileOpenUrl:Open from URL",
           "actionFileOpenYoutube:Open from Youtube", "separatorFileExit:-", "actionFileExit:Exit"}},
         {"menuVideo",
-         {"menuVideoFilters>Filters", "menuVideoZoom>Zoom", "menuVideoChapters>Chapters", "actionVideoResizeWindow:Resize window", "separatorVideoScreenshot:-",
+         {"menuVideoFilters>Filters", "menuVideoZoom>Zoom", "menuVideoChapters>Chapters", "actionVideoGoToTime:Go to time...", "actionVideoResizeWindow:Resize window", "separatorVideoScreenshot:-",
           "actionVideoScreenshot:Screenshot", "actionVideoLocateScreenshot:Locate screenshot", "actionVideoThumbnails:Movie thumbnails"}},
         {"menuVideoFilters",
          {"actionVideoFilterSharpen:Sharpen", "actionVideoFilterBlur:Blur", "actionVideoFilterSmartBlur:Smart Blur", "actionVideoFilterDenoise:Denoise",

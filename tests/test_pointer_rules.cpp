@@ -96,6 +96,11 @@ TEST(KeyTable, ArrowsAndMActOnlyWithAFreeFocus)
         {vk::PageDown, Qt::NoModifier, true, TKeyAction::None},
         {vk::PageUp, Qt::NoModifier, false, TKeyAction::PreviousChapter},
         {vk::PageDown, Qt::NoModifier, false, TKeyAction::NextChapter},
+        {vk::BracketLeft, Qt::NoModifier, false, TKeyAction::SpeedDown},
+        {vk::BracketRight, Qt::NoModifier, false, TKeyAction::SpeedUp},
+        {vk::Backspace, Qt::NoModifier, false, TKeyAction::SpeedNormal},
+        // A text box keeps Backspace.
+        {vk::Backspace, Qt::NoModifier, true, TKeyAction::None},
         // Left to the system and the controls with Ctrl or Alt.
         {vk::Right, Qt::ControlModifier, false, TKeyAction::None},
         {vk::M, Qt::AltModifier, false, TKeyAction::None},

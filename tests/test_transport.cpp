@@ -3,10 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 
+#include "dialogs/gototimedlg.h"
 #include "formtest.h"
 #include "platform/platform.h"
 
@@ -132,6 +137,27 @@ TEST_F(Transport, JumpsAndSpeeds)
     Form().PlayItem(QStringLiteral("/media/b.mkv"));
     EXPECT_EQ(Prop("speed"), "mpv_set_property(speed,double=2)");
 
+    // The speed keys walk the same values, say the speed, and Backspace is 1x again.
+    const auto key = [this](int which) {
+        // Where the window's keys go first: its focus widget.
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != &Form())
+            target = &Form();
+        QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    };
+    key(Qt::Key_BracketRight);
+    EXPECT_EQ(Prop("speed"), "mpv_set_property(speed,double=3)");
+    EXPECT_TRUE(Find<QAction>("actionSpeed300")->isChecked());
+    EXPECT_EQ(Find<QStatusBar>("statusBar")->currentMessage(), "Speed 3x");
+    key(Qt::Key_BracketLeft);
+    key(Qt::Key_BracketLeft);
+    EXPECT_EQ(Prop("speed"), "mpv_set_property(speed,double=1.5)");
+    EXPECT_EQ(speedButton->toolTip(), "Speed 1.5x");
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(Prop("speed"), "mpv_set_property(speed,double=1)");
+    EXPECT_TRUE(Find<QAction>("actionSpeed100")->isChecked());
+
     // The speed menu opens just below the button's left edge.
     Form().move(0, 0);
     speedButton->click();
@@ -139,6 +165,37 @@ TEST_F(Transport, JumpsAndSpeeds)
     ASSERT_TRUE(WaitFor([menu] { return menu->isVisible(); }));
     EXPECT_EQ(menu->pos(), speedButton->mapToGlobal(QPoint(0, speedButton->height())));
     menu->hide();
+}
+
+// Go to time seeks exactly to what was typed; text that is no time is refused in the
+// dialog, which stays open with the reason and seeks nowhere.
+TEST_F(Transport, GoToTimeSeeksExactlyAndRefusesWhatIsNoTime)
+{
+    Open("600");
+    fake.SetProperty("time-pos", "65");
+    Find<QAction>("actionVideoGoToTime")->trigger();
+    auto *dialog = Form().findChild<TGoToTimeDlg *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    auto *edit = Child<QLineEdit>(dialog, "timeEdit");
+    EXPECT_EQ(edit->text(), "00:01:05");
+    auto *problem = Child<QLabel>(dialog, "problemLabel");
+
+    fake.ClearCalls();
+    for (const char *bad : {"soon", "11:00", "1:61:00"}) {
+        edit->setText(QString::fromLatin1(bad));
+        Child<QPushButton>(dialog, "okButton")->click();
+        EXPECT_TRUE(dialog->isVisible()) << bad;
+        EXPECT_FALSE(problem->isHidden()) << bad;
+        EXPECT_TRUE(problem->text().contains(QString::fromLatin1(bad))) << problem->text().toStdString();
+    }
+    EXPECT_TRUE(fake.CallsStartingWith("mpv_set_property(time-pos").isEmpty());
+    EXPECT_TRUE(fake.CallsStartingWith("mpv_command(seek").isEmpty());
+
+    edit->setText(QStringLiteral("25%"));
+    Child<QPushButton>(dialog, "okButton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Prop("time-pos"), "mpv_set_property(time-pos,double=150)");
 }
 
 TEST_F(Transport, VolumeSliderClicksAndDragsWithinItsEnds)

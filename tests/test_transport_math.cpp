@@ -70,6 +70,64 @@ TEST(TimeText, Cases)
         EXPECT_EQ(TimeText(c.ms).toStdString(), c.want) << c.ms;
 }
 
+TEST(SpeedKeys, StepThroughTheMenusValues)
+{
+    const QList<int> steps{25, 50, 75, 100, 125, 150, 200, 300, 400};
+    struct Case {
+        int current;
+        int direction;
+        int want;
+    } const cases[] = {
+        {100, 1, 125}, {100, -1, 75}, {400, 1, 400}, {25, -1, 25},
+        // A speed the menu does not list (set from the desktop) steps to its neighbours.
+        {110, 1, 125}, {110, -1, 100}, {10, -1, 10}, {500, -1, 400},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SteppedSpeed(steps, c.current, c.direction), c.want) << c.current << " " << c.direction;
+}
+
+TEST(GoToTime, WhatCanBeTyped)
+{
+    constexpr qint64 kLength = 2 * 3600 * 1000; // two hours
+    struct Case {
+        const char *typed;
+        qint64 durationMs;
+        std::optional<qint64> want;
+        const char *problemStart;
+    } const cases[] = {
+        {"1:02:03", kLength, 3723000, ""},
+        {" 12:30 ", kLength, 750000, ""},
+        {"0:05", kLength, 5000, ""},
+        {"90", kLength, 90000, ""},
+        {"90.5", kLength, 90500, ""},
+        {"90,5", kLength, 90500, ""},
+        {"12:30.25", kLength, 750250, ""},
+        {"25%", kLength, 1800000, ""},
+        {"100 %", kLength, kLength, ""},
+        {"0", 0, 0, ""},
+        {"125:00", 0, 7500000, ""}, // minutes past 59 without hours: 125 minutes
+        {"", kLength, std::nullopt, "Type a time such as"},
+        {"abc", kLength, std::nullopt, "\"abc\" is not a time"},
+        {"-5", kLength, std::nullopt, "\"-5\" is not a time"},
+        {"1:2:3:4", kLength, std::nullopt, "\"1:2:3:4\" is not a time"},
+        {"1:60:00", kLength, std::nullopt, "\"1:60:00\" is not a time: minutes"},
+        {"10:75", kLength, std::nullopt, "\"10:75\" is not a time: minutes"},
+        {"150%", kLength, std::nullopt, "A share of the length is at most 100%"},
+        {"50%", 0, std::nullopt, "The length of this item is not known"},
+        {"3:00:00", kLength, std::nullopt, "3:00:00 is past the end of this item (02:00:00)"},
+        {"99999999999999999999", 0, std::nullopt, "99999999999999999999 is past the end"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const TTimeEntry entry = ParseTimeEntry(QString::fromUtf8(c.typed), c.durationMs);
+        EXPECT_EQ(entry.PositionMs, c.want);
+        if (c.want)
+            EXPECT_TRUE(entry.Problem.isEmpty()) << entry.Problem.toStdString();
+        else
+            EXPECT_TRUE(entry.Problem.startsWith(QString::fromUtf8(c.problemStart))) << entry.Problem.toStdString();
+    }
+}
+
 TEST(DesktopBusValues, RateAndVolumeAreLimitedBeforeTheyAreRounded)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();

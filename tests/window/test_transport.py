@@ -40,6 +40,43 @@ class Transport(unittest.TestCase):
         time.sleep(1.5)
         self.assertEqual(read(p), first, what)
 
+    def dialog(self, p, title):
+        """The player's visible window of that title, or None."""
+        for wid in xdotool("search", "--onlyvisible", "--pid", p.proc.pid, check=False).split():
+            if xdotool("getwindowname", wid, check=False) == title:
+                return wid
+        return None
+
+    def test_go_to_time_and_quit_by_key(self):
+        p = self.start()
+        label = self.position_label(p)
+        self.wait_changes(p, self.position_label, label, "the position to advance")
+        p.key("space")  # paused, so the label holds what the seek shows
+        time.sleep(1)
+        before = self.position_label(p)
+
+        p.key("ctrl+g")
+        dialog = wait_until(lambda: self.dialog(p, "Go to time"), 10, what="the Go to time dialog")
+        # Text that is no time: the dialog stays, and nothing moves.
+        xdotool("windowactivate", "--sync", dialog, check=False)
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "soon")
+        xdotool("key", "Return")
+        time.sleep(1)
+        self.assertIsNotNone(self.dialog(p, "Go to time"), "the dialog closed on text that is no time")
+        self.assertEqual(self.position_label(p), before)
+
+        xdotool("windowactivate", "--sync", dialog, check=False)
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "1:00")
+        xdotool("key", "Return")
+        wait_until(lambda: self.dialog(p, "Go to time") is None, 10, what="the dialog to close")
+        self.wait_changes(p, self.position_label, before, "the position label at the new time")
+
+        # Ctrl+Q ends the program as File > Exit does.
+        p.key("ctrl+q")
+        self.assertEqual(p.wait_exit(), 0)
+
     def test_space_and_video_click_toggle_playback(self):
         p = self.start()
         # Playing: the position label moves on.
