@@ -111,7 +111,7 @@ QAccessibleInterface *SliderFactory(const QString &, QObject *object)
 TSliderAccess::TSliderAccess(QWidget *widget)
     : QObject(widget)
 {
-    setObjectName(QStringLiteral("SliderAccess"));
+    setObjectName(QStringLiteral("sliderAccess"));
     // Registered once however many windows attach sliders.
     QAccessible::removeFactory(SliderFactory);
     QAccessible::installFactory(SliderFactory);
@@ -153,7 +153,7 @@ bool TSliderAccess::eventFilter(QObject *watched, QEvent *event)
 TFocusRing::TFocusRing(QWidget *container)
     : QWidget(container)
 {
-    setObjectName(QStringLiteral("FocusRing"));
+    setObjectName(QStringLiteral("focusRing"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();

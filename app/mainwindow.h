@@ -304,7 +304,7 @@ private:
     void BindTracks();
     void TrackItemClick(QAction *sender);
     void SubtitlesLoadFileClick();
-    void MenuSubtitleNoneClick();
+    void SubtitlesNoneClick();
     void ConnectTrackItem(QAction *item);
     // Builds or updates both track menus from the player's track list, check marks
     // on the tracks libmpv plays.

@@ -25,11 +25,11 @@ void TMainWindow::BindTracks()
 
     // "None" follows the separator, before the track items; hidden until tracks are shown.
     FSubtitleNone = new QAction(QStringLiteral("None"), this);
-    FSubtitleNone->setObjectName(QStringLiteral("MenuSubtitleNone"));
+    FSubtitleNone->setObjectName(QStringLiteral("actionSubtitlesNone"));
     FSubtitleNone->setCheckable(true);
     FSubtitleNone->setVisible(false);
     ui->menuSubtitles->addAction(FSubtitleNone);
-    connect(FSubtitleNone, &QAction::triggered, this, [this] { MenuSubtitleNoneClick(); });
+    connect(FSubtitleNone, &QAction::triggered, this, [this] { SubtitlesNoneClick(); });
 
     mpv->OnTracksChanged = [this](QObject *) { mpvTracksChanged(); };
 }
@@ -83,7 +83,7 @@ void TMainWindow::TrackItemClick(QAction *sender)
         FSubtitleNone->setChecked(false);
 }
 
-void TMainWindow::MenuSubtitleNoneClick()
+void TMainWindow::SubtitlesNoneClick()
 {
     mpv->Command({QStringLiteral("set"), QStringLiteral("sid"), QStringLiteral("no")});
     for (QAction *item : TrackItems(ui->menuSubtitles))

@@ -172,7 +172,6 @@ TMovieReply ParseMovieReply(const QByteArray &body)
 
 TMovieInfoRequest::TMovieInfoRequest()
     : FLimit(std::make_unique<QTimer>())
-    , FManager(std::make_unique<QNetworkAccessManager>())
 {
     FLimit->setSingleShot(true);
     QObject::connect(FLimit.get(), &QTimer::timeout, FLimit.get(), [this] {
@@ -202,6 +201,10 @@ void TMovieInfoRequest::Start(const QUrl &url, const TMovieRequestLimits &limits
         QMetaObject::invokeMethod(FLimit.get(), [this, request] { Finish(request); }, Qt::QueuedConnection);
         return;
     }
+    // Made at the first request: a network manager brings up Qt's network plugins, which a
+    // program that never asks has no need of.
+    if (!FManager)
+        FManager = std::make_unique<QNetworkAccessManager>();
     FReply = FManager->get(QNetworkRequest(url));
     QNetworkReply *reply = FReply;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {

@@ -368,7 +368,7 @@ void TMPVPlayer::CreateGLOutput()
 {
     auto *control = new TMPVPlayerGLControl(this); // owned by its container
     FGLControl.reset(QWidget::createWindowContainer(control, this));
-    FGLControl->setObjectName(QStringLiteral("GLControl"));
+    FGLControl->setObjectName(QStringLiteral("glControl"));
     // Fills the panel without asking it for any size of its own.
     FGLControl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     if (!layout()) {

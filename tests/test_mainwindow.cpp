@@ -373,7 +373,7 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
          {"actionVideoFilterSharpen:Sharpen", "actionVideoFilterBlur:Blur", "actionVideoFilterSmartBlur:Smart Blur", "actionVideoFilterDenoise:Denoise",
           "actionVideoFilterVibrance:Vibrance", "actionVideoFilterVintage:Vintage"}},
         {"menuVideoZoom", {"actionVideoZoom100:100%", "actionVideoZoom125:125%", "actionVideoZoom150:150%", "actionVideoZoom200:200%"}},
-        {"menuSubtitles", {"actionSubtitlesLoadFile:Load from file", "separatorSubtitlesTracks:-", "MenuSubtitleNone:None"}},
+        {"menuSubtitles", {"actionSubtitlesLoadFile:Load from file", "separatorSubtitlesTracks:-", "actionSubtitlesNone:None"}},
         {"menuAudio", {}},
         {"menuInfo", {"actionInfoVideo:Video Info", "actionInfoMovie:Movie Info"}},
         {"menuOptions", {"actionOptionsConfigure:Configure", "actionOptionsResume:Resume playback"}},

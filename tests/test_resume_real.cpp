@@ -215,7 +215,7 @@ TEST_F(ResumeReal, ChaptersMenuMarksAndPageKeys)
     EXPECT_EQ(items[2]->text(), "Ending\t00:00:20");
     EXPECT_TRUE(items[0]->isChecked());
 
-    const auto *marks = Form().findChild<TChapterMarks *>(QStringLiteral("ChapterMarks"));
+    const auto *marks = Form().findChild<TChapterMarks *>(QStringLiteral("chapterMarks"));
     ASSERT_NE(marks, nullptr);
     const int width = Find<QWidget>("seekBar")->width();
     ASSERT_EQ(marks->Positions().size(), 2);

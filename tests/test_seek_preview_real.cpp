@@ -156,7 +156,7 @@ struct SeekPreviewWindow : ::testing::Test {
     QWidget *Bar() { return forms.MainWindow->findChild<QWidget *>(QStringLiteral("seekBar")); }
     TSeekPreviewPopup *Popup()
     {
-        return static_cast<TSeekPreviewPopup *>(forms.MainWindow->findChild<QWidget *>(QStringLiteral("SeekPreview")));
+        return static_cast<TSeekPreviewPopup *>(forms.MainWindow->findChild<QWidget *>(QStringLiteral("seekPreview")));
     }
     const TSeekPreviewer &Previewer() { return forms.MainWindow->SeekPreviewer(); }
 

@@ -74,7 +74,7 @@ TEST_F(TracksFollow, CheckMarksShowWhatLibmpvChoseAndTheMenusFollowItsList)
 
     // "None" turns subtitles off and takes the check marks; a track item puts them back.
     fake.ClearCalls();
-    Find<QAction>("MenuSubtitleNone")->trigger();
+    Find<QAction>("actionSubtitlesNone")->trigger();
     EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_command(set")), QStringList({"mpv_command(set,sid,no)"}));
     EXPECT_EQ(Shown(subs), QStringList({"None*", "English", "ger", "extra.srt"}));
     TrackItems(subs).at(1)->trigger();
@@ -158,7 +158,7 @@ TEST_F(TracksReal, TheAutoSelectedTrackIsCheckedAndAddedOrNoneFollow)
     EXPECT_TRUE(added.last().startsWith("extra")) << Text(added);
 
     // "None" hides subtitles in libmpv itself.
-    forms.MainWindow->findChild<QAction *>(QStringLiteral("MenuSubtitleNone"))->trigger();
+    forms.MainWindow->findChild<QAction *>(QStringLiteral("actionSubtitlesNone"))->trigger();
     EXPECT_TRUE(WaitFor([&] { return SelectedSubtitle().isEmpty(); }, 10000));
     EXPECT_EQ(forms.MainWindow->Player()->GetPropertyString("sid"), "no");
     EXPECT_EQ(Shown(Menu("menuSubtitles")).first(), "None*");

@@ -224,7 +224,7 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
 
     // Opening the next item takes these away; its own file-loaded event brings its tracks.
     Open();
-    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("actionSubtitlesLoadFile"), Action("separatorSubtitlesTracks"), Action("MenuSubtitleNone")}));
+    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("actionSubtitlesLoadFile"), Action("separatorSubtitlesTracks"), Action("actionSubtitlesNone")}));
     EXPECT_TRUE(audio->actions().isEmpty());
     Loaded();
     EXPECT_EQ(TrackItems(audio).size(), 3);

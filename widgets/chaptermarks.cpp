@@ -13,7 +13,7 @@ const QColor kMarkColor(48, 48, 48);
 TChapterMarks::TChapterMarks(QWidget *track)
     : QWidget(track)
 {
-    setObjectName(QStringLiteral("ChapterMarks"));
+    setObjectName(QStringLiteral("chapterMarks"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setGeometry(track->rect());

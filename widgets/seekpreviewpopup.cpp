@@ -28,7 +28,7 @@ TSeekPreviewPopup::TSeekPreviewPopup(QWidget *parent)
     , FPictureLabel(new QLabel(this))
     , FTimeLabel(new QLabel(this))
 {
-    setObjectName(QStringLiteral("SeekPreview"));
+    setObjectName(QStringLiteral("seekPreview"));
     // The pointer stays the seek bar's, even where the popup covers it.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -39,10 +39,10 @@ TSeekPreviewPopup::TSeekPreviewPopup(QWidget *parent)
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
 
-    FPictureLabel->setObjectName(QStringLiteral("SeekPreviewPicture"));
+    FPictureLabel->setObjectName(QStringLiteral("seekPreviewPicture"));
     FPictureLabel->setAlignment(Qt::AlignCenter);
     FPictureLabel->hide();
-    FTimeLabel->setObjectName(QStringLiteral("SeekPreviewTime"));
+    FTimeLabel->setObjectName(QStringLiteral("seekPreviewTime"));
     FTimeLabel->setAlignment(Qt::AlignCenter);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
