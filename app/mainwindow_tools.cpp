@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "common/timetext.h"
 #include "dialogs/configdlg.h"
@@ -194,6 +195,10 @@ void TMainWindow::VideoThumbnailsClick()
     facts.VideoWidth = width;
     facts.VideoHeight = height;
     facts.Tracks = mpv->TrackList();
+    // The last sheet's reports may still be on the stack (a message it showed is up):
+    // it goes once they are done.
+    if (FSheet)
+        QTimer::singleShot(0, this, [done = std::shared_ptr<TSheetMaker>(std::move(FSheet))] {});
     FSheet = std::make_unique<TSheetMaker>(
         *mpv, TSheetComposer(SheetHeaderLines(facts, QLocale().decimalPoint()), mpv->GetDurationMs(), width, height,
                              SheetFont()));

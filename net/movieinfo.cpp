@@ -253,8 +253,9 @@ void TMovieInfoRequest::Finish(quint64 request)
     }
     if (!answered)
         FBody.clear();
-    if (OnFinished)
-        OnFinished(answered);
+    // A copy: the callback may start the next request, which sets a new one.
+    if (const auto onFinished = OnFinished)
+        onFinished(answered);
 }
 
 bool TMovieInfoRequest::Conclude()

@@ -141,8 +141,9 @@ void TYtDlpRunner::Finish(quint64 run)
     if (FProcess)
         FProcess->disconnect();
     const TYtDlpResult result = FResult;
-    if (OnFinished)
-        OnFinished(result);
+    // A copy: the callback may start the next run, which sets a new one.
+    if (const auto onFinished = OnFinished)
+        onFinished(result);
 }
 
 TYtDlpStreams SplitYtDlpAnswer(const QString &answer)

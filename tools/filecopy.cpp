@@ -117,8 +117,9 @@ void TFileCopyJob::Finish(const TCopyResult &result)
     FRunning = false;
     if (FThread.joinable())
         FThread.join(); // it has reported: only its return is left
-    if (OnFinished)
-        OnFinished(result);
+    // A copy: the callback may start the next copy, which sets a new one.
+    if (const auto onFinished = OnFinished)
+        onFinished(result);
 }
 
 void TFileCopyJob::Cancel()

@@ -357,8 +357,8 @@ void TPlayerFrameGrabber::Deliver(const QImage &frame, const QString &reason)
     Cancel();
     const QString problem =
         frame.isNull() ? QStringLiteral("the frame at %1 could not be taken: %2").arg(TimeText(ms), reason) : QString();
-    if (OnFrame)
-        OnFrame(frame, problem);
+    if (const auto onFrame = OnFrame) // a copy: the callback may set a new one
+        onFrame(frame, problem);
 }
 
 TSheetMaker::TSheetMaker(TMPVPlayer &player, TSheetComposer composer, int waitMs)
