@@ -212,12 +212,12 @@ void TMainWindow::RebuildRecentMenu()
         auto *action = new QAction(RecentCaption(item), menu);
         action->setData(item);
         action->setToolTip(item);
-        action->setEnabled(FRecentAvailability->Available(item).value_or(true));
         connect(action, &QAction::triggered, this, [this, item] { PlayItem(item); });
         menu->insertAction(ui->separatorFileRecentClear, action);
     }
     ui->separatorFileRecentClear->setVisible(!FPlayerState.Recent.isEmpty());
     ui->actionFileRecentClear->setEnabled(!FPlayerState.Recent.isEmpty());
+    ShowRecentAvailability();
     LookAtRecentFiles();
 }
 
