@@ -225,6 +225,7 @@ private:
     void mpvDblClick();
     void VideoMenuFullscreenClick();
     void VideoResizeWindowClick();
+    void OptionsAlwaysOnTopClick();
     void mpvMouseMove(int y);
     void FormResize();
     void FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers);

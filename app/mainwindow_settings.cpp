@@ -86,6 +86,8 @@ void TMainWindow::LoadSettings()
     ShowLoopMode();
     ApplySubtitleStyle();
     ui->actionOptionsResume->setChecked(s.Resume);
+    ui->actionOptionsAlwaysOnTop->setChecked(s.AlwaysOnTop);
+    OptionsAlwaysOnTopClick();
 }
 
 void TMainWindow::SaveSettings()
@@ -130,6 +132,7 @@ QString TMainWindow::StoreSettings()
     s.Volume = FVolume;
     s.Loop = FLoopMode;
     s.Resume = ui->actionOptionsResume->isChecked();
+    s.AlwaysOnTop = ui->actionOptionsAlwaysOnTop->isChecked();
 
     WriteSettings(*ini, s);
     if (!SaveIniFile(*ini, FConfigFile, &error))

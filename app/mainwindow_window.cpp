@@ -38,6 +38,7 @@ void TMainWindow::BindWindow()
     connect(ui->fullscreenButton, &QToolButton::clicked, this, [this] { FullscreenButtonClick(); });
     connect(ui->actionVideoMenuFullscreen, &QAction::triggered, this, [this] { VideoMenuFullscreenClick(); });
     connect(ui->actionVideoResizeWindow, &QAction::triggered, this, [this] { VideoResizeWindowClick(); });
+    connect(ui->actionOptionsAlwaysOnTop, &QAction::triggered, this, [this] { OptionsAlwaysOnTopClick(); });
     mpv->OnDblClick = [this](QObject *) { VideoDoubleClicked(); };
     mpv->OnMouseMove = [this](QObject *, Qt::KeyboardModifiers, int, int y) { mpvMouseMove(y); };
 
@@ -119,6 +120,9 @@ void TMainWindow::LeaveFullscreen()
     ui->statusBar->show();
     ui->menuBar->show();
     platform::ShowNormalAgain(*this, {FNormalGeometry, FNormalMaximized});
+    // Fullscreen's own "on top" ends with it; the user's choice stays.
+    if (ui->actionOptionsAlwaysOnTop->isChecked())
+        platform::SetStaysOnTop(*this, true);
     FFullscreen = false;
 }
 
@@ -152,6 +156,13 @@ void TMainWindow::mpvMouseMove(int y)
         return;
     const int windowHeight = height() - (ui->menuBar->isHidden() ? 0 : platform::MenuBarHeight(*this));
     ui->controlPanel->setVisible(ShowPanelAtPointer(windowHeight, ui->controlPanel->height(), y));
+}
+
+void TMainWindow::OptionsAlwaysOnTopClick()
+{
+    // Fullscreen is on top anyway; leaving it applies the choice.
+    if (!FFullscreen)
+        platform::SetStaysOnTop(*this, ui->actionOptionsAlwaysOnTop->isChecked());
 }
 
 void TMainWindow::VideoResizeWindowClick()

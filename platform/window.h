@@ -20,6 +20,9 @@ struct TNormalBounds {
 
 // The bounds to restore after fullscreen; taken before the window changes.
 TNormalBounds NormalBounds(const QWidget &window);
+// Keeps the window above normal windows, or lets it go back among them. A window that
+// exists already keeps its native window (the video is embedded in it).
+void SetStaysOnTop(QWidget &window, bool on);
 // Covers the screen, on top of normal windows.
 void ShowFullscreen(QWidget &window);
 // Back to the saved bounds (maximised again if it was), no longer on top.

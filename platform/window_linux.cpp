@@ -24,17 +24,15 @@ int CaptionHeight(const QWidget &window)
     return window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
 }
 
-namespace {
-// Changed on the native window itself: QWidget::setWindowFlags would hide the
-// window and could recreate the native windows the video is drawn into.
 void SetStaysOnTop(QWidget &window, bool on)
 {
+    // Changed on the native window itself: QWidget::setWindowFlags would hide the
+    // window and could recreate the native windows the video is drawn into.
     if (QWindow *handle = window.windowHandle())
         handle->setFlag(Qt::WindowStaysOnTopHint, on);
     else
         window.setWindowFlag(Qt::WindowStaysOnTopHint, on); // not created yet: nothing to recreate
 }
-} // namespace
 
 TNormalBounds NormalBounds(const QWidget &window)
 {

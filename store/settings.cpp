@@ -34,6 +34,7 @@ const TKeyRow kKeys[] = {
     {"Audio", "Volume", &TSettings::Volume, 0, 100},
     {"Playback", "Loop", &TSettings::Loop, 0, 2},
     {"Player", "Resume", &TSettings::Resume},
+    {"Player", "AlwaysOnTop", &TSettings::AlwaysOnTop},
 };
 
 // The value a text stands for in a row, nullopt when it reads as the default.

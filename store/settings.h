@@ -32,6 +32,7 @@ struct TSettings {
     int Loop = 0;                              // 0..2
     // [Player]
     bool Resume = true;                        // "Resume playback": reopened items go on where they were left
+    bool AlwaysOnTop = false;                  // the window stays above other windows
 
     bool operator==(const TSettings &) const = default;
 };

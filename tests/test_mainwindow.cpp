@@ -376,7 +376,7 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
         {"menuSubtitles", {"actionSubtitlesLoadFile:Load from file", "separatorSubtitlesTracks:-", "actionSubtitlesNone:None"}},
         {"menuAudio", {}},
         {"menuInfo", {"actionInfoVideo:Video Info", "actionInfoMovie:Movie Info"}},
-        {"menuOptions", {"actionOptionsConfigure:Configure", "actionOptionsResume:Resume playback"}},
+        {"menuOptions", {"actionOptionsConfigure:Configure", "actionOptionsResume:Resume playback", "actionOptionsAlwaysOnTop:Always on top"}},
         {"menuFileRecent", {"separatorFileRecentClear:-", "actionFileRecentClear:Clear list"}},
         {"menuVideoChapters", {}},
         {"menuHelp", {"actionHelpAbout:About"}},

@@ -43,7 +43,8 @@ const char *const kFreshFile =
     "[Playback]\n"
     "Loop=0\n"
     "[Player]\n"
-    "Resume=1\n";
+    "Resume=1\n"
+    "AlwaysOnTop=0\n";
 
 } // namespace
 
@@ -291,6 +292,7 @@ TEST(SettingsMapping, EveryKeyRoundTrips)
     s.Volume = 0;
     s.Loop = 2;
     s.Resume = false;
+    s.AlwaysOnTop = true;
     TIniFile ini;
     WriteSettings(ini, s);
     EXPECT_EQ(ini.Value("Subtitles", "Size"), QString("12"));

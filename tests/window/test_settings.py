@@ -1,6 +1,7 @@
 """config.ini across runs of the real binary: what is chosen in one run is in force in
 the next, and what the program does not know in the file survives it."""
 import os
+import subprocess
 import time
 import unittest
 
@@ -138,7 +139,7 @@ class SettingsAcrossRuns(unittest.TestCase):
     def test_resize_window_carries_over_and_centres_the_next_start(self):
         with Player() as p:
             p.window()
-            choose(p, "Video", 3)  # Filters, Zoom, Resize window
+            choose(p, "Video", 4)  # Filters, Zoom, Go to time..., Resize window
             p.close()
             self.assertEqual(p.wait_exit(), 0)
             first_text = read_config(p.dir)
@@ -155,6 +156,36 @@ class SettingsAcrossRuns(unittest.TestCase):
             self.assertEqual(p.wait_exit(), 0)
             second = config_values(read_config(p.dir))
         self.assertEqual(second["Window/FitSize"], "1")
+
+    def test_always_on_top_carries_over_and_outlives_fullscreen(self):
+        def above(p):
+            out = subprocess.run(["xprop", "-id", p.window(), "_NET_WM_STATE"], capture_output=True, text=True,
+                                 timeout=30).stdout
+            return "_NET_WM_STATE_ABOVE" in out
+
+        with Player() as p:
+            p.window()
+            self.assertFalse(above(p))
+            choose(p, "Options", 3)  # Configure, Resume playback, Always on top
+            wait_until(lambda: above(p), 10, what="the window kept above others")
+            p.close()
+            self.assertEqual(p.wait_exit(), 0)
+            first_text = read_config(p.dir)
+        self.assertEqual(config_values(first_text)["Player/AlwaysOnTop"], "1")
+
+        with Player(config=first_text) as p:
+            p.window()
+            wait_until(lambda: above(p), 10, what="above others from the start")
+            # Fullscreen's own "on top" ends with it; the choice stays.
+            p.key("f")
+            sw, sh = screen_size()
+            wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen")
+            p.key("Escape")
+            wait_until(lambda: p.geometry() != (0, 0, sw, sh), 10, what="the normal window")
+            time.sleep(0.5)
+            self.assertTrue(above(p), "no longer above others after fullscreen")
+            p.close()
+            self.assertEqual(p.wait_exit(), 0)
 
     def test_volume_carries_over(self):
         with Player() as p:
