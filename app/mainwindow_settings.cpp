@@ -87,7 +87,9 @@ void TMainWindow::LoadSettings()
     ApplySubtitleStyle();
     ui->actionOptionsResume->setChecked(s.Resume);
     ui->actionOptionsAlwaysOnTop->setChecked(s.AlwaysOnTop);
-    OptionsAlwaysOnTopClick();
+    // Only turned on here: the first showing may itself be fullscreen's, already on top.
+    if (s.AlwaysOnTop)
+        OptionsAlwaysOnTopClick();
 }
 
 void TMainWindow::SaveSettings()
