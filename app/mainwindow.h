@@ -497,6 +497,8 @@ private:
     // desktop from changing the item (or, for transport, pausing and seeking).
     bool RefuseItemChange();
     bool RefuseTransport();
+    // The refusal itself: said in the status bar when refused is true.
+    bool RefuseIf(bool refused);
     void ShowBusyActions();
 
     TBusyWork FBusy = TBusyWork::None;

@@ -53,18 +53,19 @@ void TMainWindow::CancelBusy()
 
 bool TMainWindow::RefuseItemChange()
 {
-    if (!BusyRules(FBusy).ItemChanges)
-        return false;
-    ui->statusBar->showMessage(QStringLiteral("Not now: ") + BusyText(FBusy), kRefusalMs);
-    return true;
+    return RefuseIf(BusyRules(FBusy).ItemChanges);
 }
 
 bool TMainWindow::RefuseTransport()
 {
-    if (!BusyRules(FBusy).Transport)
-        return false;
-    ui->statusBar->showMessage(QStringLiteral("Not now: ") + BusyText(FBusy), kRefusalMs);
-    return true;
+    return RefuseIf(BusyRules(FBusy).Transport);
+}
+
+bool TMainWindow::RefuseIf(bool refused)
+{
+    if (refused)
+        ui->statusBar->showMessage(QStringLiteral("Not now: ") + BusyText(FBusy), kRefusalMs);
+    return refused;
 }
 
 void TMainWindow::ShowBusyActions()
