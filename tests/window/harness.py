@@ -112,7 +112,9 @@ class Player:
         # The sanitizer build checks for leaks at exit and then ends with a non-zero
         # status; stop() fails the test on a report (tests/lsan.supp names what belongs
         # to libraries we do not own).
-        env["ASAN_OPTIONS"] = "detect_leaks=1"
+        # intercept_tls_get_addr=0: the checker's own dynamic-TLS tracking can record a
+        # bogus block and crash it at exit; the blocks stay reachable through glibc's DTV.
+        env["ASAN_OPTIONS"] = "detect_leaks=1:intercept_tls_get_addr=0"
         if installed:
             for name in [n for n in env if n.startswith("XDG_")]:
                 del env[name]

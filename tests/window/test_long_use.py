@@ -22,7 +22,7 @@ STATUS = 21
 CONFIG = "[Playback]\r\nLoop=2\r\n"
 # Leak checking at exit; a small quarantine so that freed memory is reused and the
 # resident size shows what the player keeps, not what the sanitizer holds back.
-ASAN = "detect_leaks=1:quarantine_size_mb=4:thread_local_quarantine_size_kb=64"
+ASAN = "detect_leaks=1:intercept_tls_get_addr=0:quarantine_size_mb=4:thread_local_quarantine_size_kb=64"
 
 
 def make_clips(folder):
