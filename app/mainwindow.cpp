@@ -88,6 +88,7 @@ TMainWindow::TMainWindow(const TMainWindowContext &context, QWidget *parent)
     BindChapters();
     BindVideoOutput();
     BindSeekPreview();
+    BindAdjustments();
     BindAccessibility();
 
     FormCreate();
@@ -180,6 +181,7 @@ void TMainWindow::SetUpControls()
         {ui->stopButton, {"media-playback-stop", QStyle::SP_MediaStop}},
         {ui->rewindButton, {"media-seek-backward", QStyle::SP_MediaSeekBackward}},
         {ui->forwardButton, {"media-seek-forward", QStyle::SP_MediaSeekForward}},
+        {ui->previousButton, {"media-skip-backward", QStyle::SP_MediaSkipBackward}},
         {ui->nextButton, {"media-skip-forward", QStyle::SP_MediaSkipForward}},
         {ui->playlistButton, {"view-media-playlist", QStyle::SP_FileDialogDetailedView}},
         {ui->fullscreenButton, {"view-fullscreen", QStyle::SP_TitleBarMaxButton}},

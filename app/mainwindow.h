@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/busywork.h"
+#include "common/adjustments.h"
 #include "widgets/glyphs.h"
 #include "store/statefile.h"
 #include "player/mpvchapters.h"
@@ -31,6 +32,8 @@ class TSliderAccess;
 class TYtDlpRunner;
 class TFileCopyJob;
 class TGoToTimeDlg;
+class TEqualizerDlg;
+class TKeysDlg;
 class TSheetMaker;
 class QProgressDialog;
 namespace platform {
@@ -280,6 +283,7 @@ private:
     void PlaylistGridMouseUp(Qt::MouseButton button, int x, int y);
     void PlaylistGridResize();
     void NextButtonClick();
+    void PreviousButtonClick();
     void LoopButtonClick();
     void PlaylistButtonClick();
     void PlaylistSaveClick(); // Save Playlist
@@ -394,7 +398,8 @@ private:
     // empty when nothing did.
     QString StoreState();
     // Makes a change now and keeps it until it is saved.
-    void ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs = 0);
+    void ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs = 0,
+                     const TItemMemory &memory = {});
     // PlayItem, once the item is certain to be handed to the player: keeps the leaving
     // item's position, enters item in the recent list and forgets the old chapters.
     // Returns where item resumes (0: from the start).
@@ -479,6 +484,54 @@ private:
     void AccessibilityFileLoaded();
     TSliderAccess *FSeekAccess = nullptr;
     TSliderAccess *FVolumeAccess = nullptr;
+
+    // ---- Playback adjustments (mainwindow_adjust.cpp): delays, A-B loop, aspect,
+    // rotation, equalizer, decoding, audio device, the key list
+private:
+    void BindAdjustments();
+    // One step of a delay (deltaMs), or back to none (0).
+    void StepSubtitleDelay(qint32 deltaMs);
+    void StepAudioDelay(qint32 deltaMs);
+    void SetAspect(int index);
+    void SetRotation(int degrees);
+    void VideoEqualizerClick();
+    void SetEqualizer(int control, int value);
+    void VideoABLoopClick();
+    // The loop's marks on the seek bar, the loop button's hint and the menu item's caption.
+    void ShowABLoop();
+    // The player dropped the A-B loop (it does at every pause and stop).
+    void ABLoopDropped();
+    void OptionsHardwareDecodingClick();
+    // The Output device menu, from libmpv's list as it is now.
+    void ShowAudioDevices();
+    void SetAudioDevice(const QString &name);
+    // At first load: a remembered device that has gone gives way to the default.
+    void CheckAudioDevice();
+    void HelpKeysClick();
+    // A new item: its remembered delays, aspect and rotation, or none; no equalizer, no loop.
+    void StartItemAdjustments(const std::optional<TItemMemory> &memory);
+    // The item loaded: its remembered tracks, where they still fit.
+    void AdjustmentsFileLoaded();
+    // What is kept with the item's resume point: tracks, delays, aspect and rotation.
+    TItemMemory CurrentItemMemory() const;
+    // A change told in the status bar and over the picture (the status bar is hidden in fullscreen).
+    void SayAdjustment(const QString &text);
+    // Menu captions and check marks for FAdjust.
+    void ShowAdjustments();
+    // A mouse wheel turn (in eighths of a degree, positive away from the user) over the
+    // video or the seek bar seeks; over the volume bar it changes the volume.
+    void WheelSeek(int angleDelta);
+    void WheelVolume(int angleDelta);
+
+    TItemAdjustments FAdjust;
+    std::optional<TItemMemory> FItemMemory; // the item being opened: what it gets back once loaded
+    QString FAudioDevice;                   // chosen output; empty: the system's default
+    bool FAudioDeviceChecked = false;
+    TEqualizerDlg *FEqualizer = nullptr;    // made at its first use; owned by the window
+    TKeysDlg *FKeys = nullptr;              // made at its first use; owned by the window
+    QActionGroup *FAspectGroup = nullptr;
+    QActionGroup *FRotationGroup = nullptr;
+    int FWheelRest = 0;                     // wheel turn not yet a whole step
 
     // ---- Long work (mainwindow_busy.cpp)
 public:

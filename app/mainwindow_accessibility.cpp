@@ -73,7 +73,7 @@ void TMainWindow::BindAccessibility()
     // Panel controls are reached with Tab; a click leaves the focus where it was, so
     // the arrow keys stay the player's after using the mouse.
     QWidget *const order[] = {mpv.get(),       ui->playlistGrid,          ui->seekBar,     ui->playButton,     ui->pauseButton,
-                              ui->stopButton,     ui->rewindButton,  ui->forwardButton,  ui->nextButton,     ui->playlistButton,
+                              ui->stopButton,     ui->rewindButton,  ui->forwardButton,  ui->previousButton, ui->nextButton,     ui->playlistButton,
                               ui->loopButton,     ui->volumeBar,      ui->unmuteButton, ui->muteButton,    ui->speedButton,
                               ui->fullscreenButton};
     for (QWidget *control : order)

@@ -79,4 +79,5 @@ void TMainWindow::ShowBusyActions()
                             ui->actionPlaylistLoad, ui->menuFileRecent->menuAction()})
         action->setEnabled(!rules.ItemChanges);
     ui->nextButton->setEnabled(!rules.ItemChanges);
+    ui->previousButton->setEnabled(!rules.ItemChanges);
 }

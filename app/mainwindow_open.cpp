@@ -48,6 +48,7 @@ void TMainWindow::PlayItem(const QString &item, const QString &resolvedLink)
     // The player drops settings sent before its first open, so they go with every item.
     mpv->SetVolume(FVolume);
     mpv->SetSpeed(FSpeedPercent);
+    StartItemAdjustments(FItemMemory);
     mpv->Resume(false);
     ApplySubtitleStyle();
     FCurrentFile = item;
@@ -134,6 +135,7 @@ void TMainWindow::mpvFileLoaded()
     mpv->RefreshTrackList();
     FitWindowToVideo();
     ShowTrackMenus();
+    AdjustmentsFileLoaded();
     ResumeFileLoaded();
     ChaptersFileLoaded();
     SeekPreviewFileLoaded();

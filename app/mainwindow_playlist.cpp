@@ -109,6 +109,7 @@ void TMainWindow::BindPlaylist()
         ->Watch(this);
 
     connect(ui->nextButton, &QAbstractButton::clicked, this, [this] { NextButtonClick(); });
+    connect(ui->previousButton, &QAbstractButton::clicked, this, [this] { PreviousButtonClick(); });
     connect(ui->loopButton, &QAbstractButton::clicked, this, [this] { LoopButtonClick(); });
     connect(ui->playlistButton, &QAbstractButton::clicked, this, [this] { PlaylistButtonClick(); });
     connect(ui->actionPlaylistSave, &QAction::triggered, this, [this] { PlaylistSaveClick(); });
@@ -221,6 +222,14 @@ void TMainWindow::NextButtonClick()
     PlayItem(item);
 }
 
+void TMainWindow::PreviousButtonClick()
+{
+    const int i = PreviousClipIndex(*FPlaylist, FCurrentFile);
+    if (i < 0)
+        return;
+    PlayItem(FPlaylist->Item(i));
+}
+
 void TMainWindow::LoopButtonClick()
 {
     FLoopMode = quint8(NextLoopMode(FLoopMode));
@@ -230,7 +239,11 @@ void TMainWindow::LoopButtonClick()
 void TMainWindow::ShowLoopMode()
 {
     ui->loopButton->setIcon(QIcon(LoopImages.at(FLoopMode)));
-    ui->loopButton->setToolTip(QString::fromUtf8(LoopHints[FLoopMode]));
+    // An A-B loop runs inside whatever the mode says; the hint tells of both.
+    QString hint = QString::fromUtf8(LoopHints[FLoopMode]);
+    if (FAdjust.Loop.Active())
+        hint += QStringLiteral("; ") + ABLoopText(FAdjust.Loop);
+    ui->loopButton->setToolTip(hint);
     ui->loopButton->setAccessibleName(LoopButtonName(FLoopMode));
 }
 

@@ -100,9 +100,10 @@ QString TMainWindow::StoreState()
     return {};
 }
 
-void TMainWindow::ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs)
+void TMainWindow::ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs,
+                              const TItemMemory &memory)
 {
-    const TStateChange change{kind, item, positionMs, QDateTime::currentMSecsSinceEpoch()};
+    const TStateChange change{kind, item, positionMs, QDateTime::currentMSecsSinceEpoch(), memory};
     ApplyStateChange(FPlayerState, change);
     FStateChanges.append(change);
 }
@@ -124,6 +125,9 @@ qint32 TMainWindow::PrepareOpen(const QString &item)
     // A folder plays as several files: there is no one position to go back to.
     const bool resumable = ui->actionOptionsResume->isChecked() && !again && !QFileInfo(item).isDir();
     FResumeStartMs = resumable ? ResumePosition(FPlayerState.Resume, item).value_or(0) : 0;
+    // The item chosen again keeps what was chosen for it a moment ago.
+    FItemMemory = again ? std::optional(CurrentItemMemory())
+                        : resumable ? ResumeMemory(FPlayerState.Resume, item) : std::nullopt;
     WriteState();
     return FResumeStartMs;
 }
@@ -140,7 +144,7 @@ void TMainWindow::RememberResumePoint(qint32 positionMs)
         ChangeState(TStateChange::TKind::Forget, FResumeItem);
         break;
     case TResumeDecision::Remember:
-        ChangeState(TStateChange::TKind::Remember, FResumeItem, positionMs);
+        ChangeState(TStateChange::TKind::Remember, FResumeItem, positionMs, CurrentItemMemory());
         break;
     }
 }

@@ -90,6 +90,11 @@ void TMainWindow::LoadSettings()
     // Only turned on here: the first showing may itself be fullscreen's, already on top.
     if (s.AlwaysOnTop)
         OptionsAlwaysOnTopClick();
+    ui->actionOptionsHardwareDecoding->setChecked(s.HardwareDecoding);
+    mpv->AddOption(s.HardwareDecoding ? QStringLiteral("hwdec=auto-safe") : QStringLiteral("hwdec=no"));
+    FAudioDevice = s.AudioDevice;
+    if (!FAudioDevice.isEmpty())
+        mpv->AddOption(QStringLiteral("audio-device=") + FAudioDevice);
 }
 
 void TMainWindow::SaveSettings()
@@ -135,6 +140,8 @@ QString TMainWindow::StoreSettings()
     s.Loop = FLoopMode;
     s.Resume = ui->actionOptionsResume->isChecked();
     s.AlwaysOnTop = ui->actionOptionsAlwaysOnTop->isChecked();
+    s.HardwareDecoding = ui->actionOptionsHardwareDecoding->isChecked();
+    s.AudioDevice = FAudioDevice;
 
     WriteSettings(*ini, s);
     if (!SaveIniFile(*ini, FConfigFile, &error))

@@ -103,6 +103,7 @@ void TMainWindow::VideoScreenshotClick()
     if (result >= 0) {
         ui->statusBar->showMessage(QStringLiteral("Screenshot saved to ") + QDir::toNativeSeparators(path),
                                     kToolMessageMs);
+        mpv->ShowText(QStringLiteral("Screenshot saved"));
         return;
     }
     TScreenshotFailure failure;
@@ -115,6 +116,7 @@ void TMainWindow::VideoScreenshotClick()
         failure.LibraryText = QString::fromUtf8(MPVClient.mpv_error_string(result));
     const auto isFolder = [](const QString &folder) { return QFileInfo(folder).isDir(); };
     ui->statusBar->showMessage(ScreenshotFailureMessage(path, failure, isFolder), kToolMessageMs);
+    mpv->ShowText(QStringLiteral("Screenshot not taken"));
 }
 
 void TMainWindow::VideoLocateScreenshotClick()

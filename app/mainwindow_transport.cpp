@@ -135,12 +135,15 @@ void TMainWindow::mpvPause()
 {
     FPlaying = false;
     UpdatePlayButtons();
+    // The player clears the A-B loop whenever it pauses or stops.
+    ABLoopDropped();
 }
 
 void TMainWindow::mpvStop()
 {
     FPlaying = false;
     UpdatePlayButtons();
+    ABLoopDropped();
 }
 
 void TMainWindow::PlayButtonClick()
@@ -150,6 +153,7 @@ void TMainWindow::PlayButtonClick()
     else
         mpv->TogglePause();
     UpdatePlayButtons();
+    mpv->ShowText(mpv->IsPaused() ? QStringLiteral("Paused") : QStringLiteral("Playing"));
 }
 
 void TMainWindow::mpvClick()
@@ -222,6 +226,7 @@ void TMainWindow::StepSpeed(int direction)
     SetSpeed(direction == 0 ? 100 : SteppedSpeed(steps, FSpeedPercent, direction));
     // Said where it changes, so a key press is never silent.
     ui->statusBar->showMessage(QStringLiteral("Speed ") + SpeedCaption(FSpeedPercent), kKeyMessageMs);
+    mpv->ShowText(QStringLiteral("Speed ") + SpeedCaption(FSpeedPercent));
 }
 
 void TMainWindow::SetSpeed(int percent)
@@ -268,11 +273,15 @@ void TMainWindow::ApplyVolume(quint8 volume)
 void TMainWindow::StepVolume(int delta)
 {
     ApplyVolume(static_cast<quint8>(SteppedVolume(FVolume, delta)));
+    mpv->ShowText(QStringLiteral("Volume %1%").arg(FVolume));
 }
 
 void TMainWindow::JumpBy(qint32 deltaMs)
 {
-    mpv->SeekMs(JumpTarget(mpv->GetPositionMs(), deltaMs), true);
+    const qint32 target = JumpTarget(mpv->GetPositionMs(), deltaMs);
+    mpv->SeekMs(target, true);
+    mpv->ShowText(TimeText(std::min<qint64>(target, FDuration > 0 ? FDuration : target)) + QStringLiteral(" / ")
+                  + TimeText(FDuration));
 }
 
 void TMainWindow::VolumeBarMouseDown(int x)

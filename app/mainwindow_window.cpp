@@ -80,6 +80,8 @@ void TMainWindow::FormResize()
     sizes.PlaylistWidth = ui->playlistButton->width();
     sizes.SoundWidth = ui->muteButton->width();
     sizes.SliderWidth = ui->volumeBar->width();
+    sizes.PreviousWidth = ui->previousButton->width();
+    sizes.NextWidth = ui->nextButton->width();
     const TControlPanelLayout l = LayoutControlPanel(width(), sizes);
 
     ui->seekBar->setGeometry(l.SeekLeft, ui->seekBar->y(), l.SeekWidth, ui->seekBar->height());
@@ -92,6 +94,9 @@ void TMainWindow::FormResize()
     ui->volumeBar->move(l.SliderLeft, ui->volumeBar->y());
     ui->volumeBarFill->move(l.SliderLeft, ui->volumeBarFill->y());
     ui->totalTimeLabel->move(l.TotalTimeLeft, ui->totalTimeLabel->y());
+    ui->previousButton->move(l.PreviousLeft, ui->previousButton->y());
+    ui->previousButton->setVisible(l.PreviousShown);
+    ui->nextButton->move(l.NextLeft, ui->nextButton->y());
 }
 
 void TMainWindow::EnterFullscreen()
@@ -281,6 +286,12 @@ void TMainWindow::FormKeyDown(int virtualKey, Qt::KeyboardModifiers modifiers)
         break;
     case TKeyAction::SpeedNormal:
         StepSpeed(0);
+        break;
+    case TKeyAction::PreviousItem:
+        PreviousButtonClick();
+        break;
+    case TKeyAction::NextItem:
+        NextButtonClick();
         break;
     case TKeyAction::None:
         break;

@@ -30,7 +30,56 @@ constexpr TKeyRow kRows[] = {
     {vk::BracketLeft, TNeeds::FreeFocus, TKeyAction::SpeedDown},
     {vk::BracketRight, TNeeds::FreeFocus, TKeyAction::SpeedUp},
     {vk::Backspace, TNeeds::FreeFocus, TKeyAction::SpeedNormal},
+    {vk::P, TNeeds::FreeFocus, TKeyAction::PreviousItem},
+    {vk::N, TNeeds::FreeFocus, TKeyAction::NextItem},
 };
+
+const char *Does(TKeyAction action)
+{
+    switch (action) {
+    case TKeyAction::None: return "";
+    case TKeyAction::Screenshot: return "Screenshot";
+    case TKeyAction::EscapeKey: return "Leave fullscreen, or close the window";
+    case TKeyAction::ToggleFullscreen: return "Fullscreen on and off";
+    case TKeyAction::PlayPause: return "Play or pause";
+    case TKeyAction::FrameBack: return "One frame back";
+    case TKeyAction::FrameForward: return "One frame forward";
+    case TKeyAction::Paste: return "Play the file or address on the clipboard";
+    case TKeyAction::PreviousChapter: return "Previous chapter";
+    case TKeyAction::NextChapter: return "Next chapter";
+    case TKeyAction::SeekBack: return "Back 5 seconds";
+    case TKeyAction::SeekForward: return "Forward 5 seconds";
+    case TKeyAction::VolumeUp: return "Volume up";
+    case TKeyAction::VolumeDown: return "Volume down";
+    case TKeyAction::Mute: return "Mute on and off";
+    case TKeyAction::SpeedDown: return "Slower";
+    case TKeyAction::SpeedUp: return "Faster";
+    case TKeyAction::SpeedNormal: return "Normal speed";
+    case TKeyAction::PreviousItem: return "Previous item of the playlist";
+    case TKeyAction::NextItem: return "Next item of the playlist";
+    }
+    return "";
+}
+
+QString KeyName(int key)
+{
+    switch (key) {
+    case vk::Escape: return QStringLiteral("Esc");
+    case vk::Space: return QStringLiteral("Space");
+    case vk::Comma: return QStringLiteral(",");
+    case vk::Period: return QStringLiteral(".");
+    case vk::PageUp: return QStringLiteral("Page Up");
+    case vk::PageDown: return QStringLiteral("Page Down");
+    case vk::Left: return QStringLiteral("Left");
+    case vk::Right: return QStringLiteral("Right");
+    case vk::Up: return QStringLiteral("Up");
+    case vk::Down: return QStringLiteral("Down");
+    case vk::Backspace: return QStringLiteral("Backspace");
+    case vk::BracketLeft: return QStringLiteral("[");
+    case vk::BracketRight: return QStringLiteral("]");
+    default: return QString(QChar(key));
+    }
+}
 
 bool Matches(TNeeds needs, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool focusTakesKeys)
 {
@@ -55,4 +104,13 @@ TKeyAction KeyActionFor(int virtualKey, Qt::KeyboardModifiers modifiers, Qt::Mou
         if (row.Key == virtualKey && Matches(row.Needs, modifiers, buttons, focusTakesKeys))
             return row.Action;
     return TKeyAction::None;
+}
+
+QVector<TKeyHelp> KeyTableHelp()
+{
+    QVector<TKeyHelp> help;
+    for (const TKeyRow &row : kRows)
+        help.append({(row.Needs == TNeeds::Ctrl ? QStringLiteral("Ctrl+") : QString()) + KeyName(row.Key),
+                     QString::fromLatin1(Does(row.Action))});
+    return help;
 }

@@ -16,6 +16,11 @@ TControlPanelLayout LayoutControlPanel(int cw, const TControlPanelSizes &s)
     l.SoundLeft = l.PlaylistLeft - s.SoundWidth - kGap;
     l.SliderLeft = l.SoundLeft - s.SliderWidth - kGap;
     l.TotalTimeLeft = cw - s.TimeLabelWidth - kGap;
+    // After the forward button.
+    constexpr int kSkipButtonsLeft = 168;
+    l.PreviousLeft = kSkipButtonsLeft;
+    l.PreviousShown = l.SliderLeft >= kSkipButtonsLeft + s.PreviousWidth + kGap + s.NextWidth + kGap;
+    l.NextLeft = l.PreviousShown ? kSkipButtonsLeft + s.PreviousWidth + kGap : kSkipButtonsLeft;
     return l;
 }
 

@@ -14,6 +14,8 @@ struct TControlPanelSizes {
     int PlaylistWidth = 32;
     int SoundWidth = 32;
     int SliderWidth = 80;
+    int PreviousWidth = 32;
+    int NextWidth = 32;
 };
 
 // Left edges (and the seek bar's width) of the controls that follow the right edge.
@@ -27,6 +29,11 @@ struct TControlPanelLayout {
     int SoundLeft = 0; // muteButton and unmuteButton
     int SliderLeft = 0; // volumeBar and volumeBarFill
     int TotalTimeLeft = 0;
+    // The previous button takes the place before next when the row has room for both;
+    // in a narrower window it is hidden (P still goes back) and next keeps its place.
+    bool PreviousShown = false;
+    int PreviousLeft = 0;
+    int NextLeft = 0;
 };
 
 TControlPanelLayout LayoutControlPanel(int clientWidth, const TControlPanelSizes &sizes = {});

@@ -15,6 +15,7 @@
 
 #include <mpv/client.h>
 
+#include "player/audiodevices.h"
 #include "player/itemend.h"
 #include "player/mpvclient.h"
 #include "player/tracklist.h"
@@ -165,7 +166,13 @@ public:
     void SetSpeed(quint16 percent);
     quint8 GetVolume();
     void SetVolume(quint8 volume);
+    // count 0 or less loops until the loop is cleared.
     void SetABLoop(qint32 a, qint32 b, qint32 count);
+    // A line of text over the picture for a while (libmpv's on-screen display), so that
+    // feedback reaches a user in fullscreen, where the status bar is hidden.
+    void ShowText(const QString &text, qint32 durationMs = 2000);
+    // The sound outputs libmpv offers now; empty before the first open.
+    QVector<TAudioDevice> AudioDevices();
     void ScreenshotToFile(const QString &path, qint32 mode);
     // The frame in memory ("screenshot-raw"; mode as for ScreenshotToFile). A null
     // image on failure, with the reason in *problem.

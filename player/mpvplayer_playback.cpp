@@ -193,7 +193,8 @@ void TMPVPlayer::SetABLoop(qint32 a, qint32 b, qint32 count)
     SeekMs(a, true);
     SetOption(QStringLiteral("ab-loop-a=") + MsToTimeText(a));
     SetOption(QStringLiteral("ab-loop-b=") + MsToTimeText(b));
-    SetOption(QStringLiteral("ab-loop-count=") + QString::number(count > 0 ? count : 0));
+    // libmpv's count 0 turns looping off; a loop without a count goes on until cleared.
+    SetOption(QStringLiteral("ab-loop-count=") + (count > 0 ? QString::number(count) : QStringLiteral("inf")));
     if (IsPaused())
         Resume(false);
 }
@@ -207,4 +208,22 @@ void TMPVPlayer::ScreenshotToFile(const QString &path, qint32 mode)
 void TMPVPlayer::SetVideoFilters(quint32 mask)
 {
     SetOption(QStringLiteral("vf=") + VideoFilterChain(mask));
+}
+
+void TMPVPlayer::ShowText(const QString &text, qint32 durationMs)
+{
+    if (FInitialized)
+        Command({QStringLiteral("show-text"), text, qint64(durationMs)});
+}
+
+QVector<TAudioDevice> TMPVPlayer::AudioDevices()
+{
+    if (!CanCall(MPVClient.mpv_get_property) || !MPVClient.mpv_free_node_contents)
+        return {};
+    mpv_node node{};
+    if (MPVClient.mpv_get_property(FMPVHandle.get(), "audio-device-list", MPV_FORMAT_NODE, &node) != 0)
+        return {};
+    QVector<TAudioDevice> devices = ReadAudioDeviceList(node);
+    MPVClient.mpv_free_node_contents(&node);
+    return devices;
 }

@@ -302,6 +302,14 @@ int NextClipIndex(const TPlaylistModel &list, const QString &current)
     return i > list.Count() - 1 ? 0 : i;
 }
 
+int PreviousClipIndex(const TPlaylistModel &list, const QString &current)
+{
+    if (list.IsEmpty())
+        return -1;
+    const int i = list.IndexOf(current) - 1;
+    return i < 0 ? list.Count() - 1 : i;
+}
+
 std::optional<QString> ItemAfterEnd(const TPlaylistModel &list, const QString &current, int loopMode)
 {
     const int i = list.IndexOf(current);

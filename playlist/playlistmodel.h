@@ -93,6 +93,8 @@ inline int NextLoopMode(int mode) { return (mode + 1) % 3; }
 // The position "Next clip" starts: the item after current, wrapping to the first in
 // every loop mode; an item not in the playlist stands before the first. -1 when empty.
 int NextClipIndex(const TPlaylistModel &list, const QString &current);
+// The row before current's, the last row before the first; -1 for an empty list.
+int PreviousClipIndex(const TPlaylistModel &list, const QString &current);
 
 // What starts when the current item has played to its end, by loop mode; nothing when
 // the result is empty. In mode 1 an item no longer in the playlist starts again itself.

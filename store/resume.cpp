@@ -27,13 +27,23 @@ TResumeDecision ResumeDecision(qint64 positionMs, qint64 durationMs, bool stillI
     return TResumeDecision::Remember;
 }
 
-void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint32 positionMs, qint64 savedMs)
+void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint32 positionMs, qint64 savedMs,
+                      const TItemMemory &memory)
 {
     ForgetPosition(entries, item);
     const auto later = std::find_if(entries.begin(), entries.end(), [&](const TResumeEntry &e) { return e.SavedMs > savedMs; });
-    entries.insert(later, {item, positionMs, savedMs});
+    entries.insert(later, {item, positionMs, savedMs, memory});
     if (entries.size() > kResumeLimit)
         entries.remove(0, entries.size() - kResumeLimit);
+}
+
+std::optional<TItemMemory> ResumeMemory(const QVector<TResumeEntry> &entries, const QString &item)
+{
+    const QString kept = AddressWithoutSecrets(item);
+    for (const TResumeEntry &e : entries)
+        if (SameItem(e.Item, kept))
+            return e.Memory;
+    return std::nullopt;
 }
 
 bool ForgetPosition(QVector<TResumeEntry> &entries, const QString &item)
@@ -92,7 +102,7 @@ void ApplyStateChange(TPlayerState &state, const TStateChange &given)
     switch (change.Kind) {
     case TKind::Remember:
         if (resumeSavedAt(change.Item) <= change.AtMs)
-            RememberPosition(state.Resume, change.Item, change.PositionMs, change.AtMs);
+            RememberPosition(state.Resume, change.Item, change.PositionMs, change.AtMs, change.Memory);
         break;
     case TKind::Forget:
         if (resumeSavedAt(change.Item) <= change.AtMs)

@@ -26,10 +26,13 @@ TResumeDecision ResumeDecision(qint64 positionMs, qint64 durationMs, bool stillI
 
 // Keeps position for item, saved at savedMs, among the entries in the order they were
 // saved (after every entry saved no later), dropping the oldest beyond kResumeLimit.
-void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint32 positionMs, qint64 savedMs = 0);
+void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint32 positionMs, qint64 savedMs = 0,
+                      const TItemMemory &memory = {});
 // Returns whether an entry was dropped.
 bool ForgetPosition(QVector<TResumeEntry> &entries, const QString &item);
 std::optional<qint32> ResumePosition(const QVector<TResumeEntry> &entries, const QString &item);
+// What was chosen for item, kept with its resume point; nullopt when there is none.
+std::optional<TItemMemory> ResumeMemory(const QVector<TResumeEntry> &entries, const QString &item);
 
 // Puts item first, without a second entry for the same item, at most kRecentLimit.
 void AddRecentItem(QStringList &recent, const QString &item);

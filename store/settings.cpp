@@ -35,6 +35,8 @@ const TKeyRow kKeys[] = {
     {"Playback", "Loop", &TSettings::Loop, 0, 2},
     {"Player", "Resume", &TSettings::Resume},
     {"Player", "AlwaysOnTop", &TSettings::AlwaysOnTop},
+    {"Player", "HardwareDecoding", &TSettings::HardwareDecoding},
+    {"Player", "AudioDevice", &TSettings::AudioDevice},
 };
 
 // The value a text stands for in a row, nullopt when it reads as the default.

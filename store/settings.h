@@ -33,6 +33,8 @@ struct TSettings {
     // [Player]
     bool Resume = true;                        // "Resume playback": reopened items go on where they were left
     bool AlwaysOnTop = false;                  // the window stays above other windows
+    bool HardwareDecoding = true;              // libmpv's "auto-safe" decoders, else software only
+    QString AudioDevice;                       // libmpv's device name; empty: the system's default
 
     bool operator==(const TSettings &) const = default;
 };

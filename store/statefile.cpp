@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 
+#include <cmath>
 #include <limits>
 
 #include "store/resume.h"
@@ -28,6 +29,8 @@ const QString kPositionKey = QStringLiteral("position");
 const QString kSavedKey = QStringLiteral("saved");
 // Beside "recent", so that a file keeps the same "recent" list it always had.
 const QString kRecentSavedKey = QStringLiteral("recentSaved");
+// An entry's choices besides its position; left out when there are none.
+const QString kMemoryKey = QStringLiteral("memory");
 // How long a save waits for another copy's save to finish.
 constexpr int kLockWaitMs = 3000;
 
@@ -36,6 +39,62 @@ qint64 SavedTime(const QJsonValue &value)
 {
     const double ms = value.toDouble(0);
     return ms > 0 && ms < 9.0e15 ? qint64(ms) : 0;
+}
+
+QJsonObject TrackToJson(const TTrackChoice &track)
+{
+    QJsonObject o{{QStringLiteral("id"), double(track.Id)}};
+    if (!track.Lang.isEmpty())
+        o.insert(QStringLiteral("lang"), track.Lang);
+    if (!track.Title.isEmpty())
+        o.insert(QStringLiteral("title"), track.Title);
+    return o;
+}
+
+std::optional<TTrackChoice> TrackFromJson(const QJsonValue &value)
+{
+    const QJsonObject o = value.toObject();
+    const double id = o.value(QStringLiteral("id")).toDouble(-1);
+    if (!(id >= 0 && id < 1e9) || id != std::floor(id))
+        return std::nullopt;
+    return TTrackChoice{qint64(id), o.value(QStringLiteral("lang")).toString(), o.value(QStringLiteral("title")).toString()};
+}
+
+QJsonObject MemoryToJson(const TItemMemory &m)
+{
+    QJsonObject o;
+    if (m.Audio)
+        o.insert(QStringLiteral("audio"), TrackToJson(*m.Audio));
+    if (m.Subtitle)
+        o.insert(QStringLiteral("subtitle"), TrackToJson(*m.Subtitle));
+    if (m.SubtitleDelayMs != 0)
+        o.insert(QStringLiteral("subtitleDelay"), m.SubtitleDelayMs);
+    if (m.AudioDelayMs != 0)
+        o.insert(QStringLiteral("audioDelay"), m.AudioDelayMs);
+    if (!m.Aspect.isEmpty())
+        o.insert(QStringLiteral("aspect"), m.Aspect);
+    if (m.Rotation != 0)
+        o.insert(QStringLiteral("rotation"), m.Rotation);
+    return o;
+}
+
+// A value of the wrong shape reads as not chosen; the rest of the entry stays.
+TItemMemory MemoryFromJson(const QJsonValue &value)
+{
+    const QJsonObject o = value.toObject();
+    TItemMemory m;
+    m.Audio = TrackFromJson(o.value(QStringLiteral("audio")));
+    m.Subtitle = TrackFromJson(o.value(QStringLiteral("subtitle")));
+    const auto delay = [&o](const char *key) {
+        const double ms = o.value(QLatin1String(key)).toDouble(0);
+        return std::isfinite(ms) && std::abs(ms) <= 86'400'000 ? qint32(ms) : 0;
+    };
+    m.SubtitleDelayMs = delay("subtitleDelay");
+    m.AudioDelayMs = delay("audioDelay");
+    m.Aspect = o.value(QStringLiteral("aspect")).toString();
+    const int rotation = o.value(QStringLiteral("rotation")).toInt(0);
+    m.Rotation = rotation > 0 && rotation < 360 && rotation % 90 == 0 ? rotation : 0;
+    return m;
 }
 
 } // namespace
@@ -56,8 +115,12 @@ QByteArray StateToBytes(const TPlayerState &state)
         recentSaved.append(double(state.RecentSavedMs.value(platform::FileNameKey(item), 0)));
     }
     QJsonArray resume;
-    for (const TResumeEntry &e : state.Resume)
-        resume.append(QJsonObject{{kItemKey, e.Item}, {kPositionKey, e.PositionMs}, {kSavedKey, double(e.SavedMs)}});
+    for (const TResumeEntry &e : state.Resume) {
+        QJsonObject entry{{kItemKey, e.Item}, {kPositionKey, e.PositionMs}, {kSavedKey, double(e.SavedMs)}};
+        if (e.Memory != TItemMemory{})
+            entry.insert(kMemoryKey, MemoryToJson(e.Memory));
+        resume.append(entry);
+    }
     const QJsonObject root{{QStringLiteral("version"), kVersion},
                            {kRecentKey, recent},
                            {kRecentSavedKey, recentSaved},
@@ -99,7 +162,7 @@ std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *err
         if (!(ms > 0 && ms <= std::numeric_limits<qint32>::max()))
             continue;
         RememberPosition(state.Resume, AddressWithoutSecrets(item.toString()), static_cast<qint32>(ms),
-                         SavedTime(entry.value(kSavedKey)));
+                         SavedTime(entry.value(kSavedKey)), MemoryFromJson(entry.value(kMemoryKey)));
     }
     return state;
 }

@@ -11,10 +11,33 @@
 
 #include <optional>
 
+// A track chosen for an item, known by more than its id, so that a file that changed
+// since does not get a wrong one.
+struct TTrackChoice {
+    qint64 Id = 0; // libmpv's track id; 0: no track (subtitles off)
+    QString Lang;
+    QString Title;
+
+    bool operator==(const TTrackChoice &) const = default;
+};
+
+// What a user chose for one item besides its position; kept with its resume point.
+struct TItemMemory {
+    std::optional<TTrackChoice> Audio;
+    std::optional<TTrackChoice> Subtitle;
+    qint32 SubtitleDelayMs = 0;
+    qint32 AudioDelayMs = 0;
+    QString Aspect; // libmpv's "video-aspect-override" value; empty: as the file says
+    int Rotation = 0;
+
+    bool operator==(const TItemMemory &) const = default;
+};
+
 struct TResumeEntry {
     QString Item;        // the item text as it was opened, an address without its secrets
     qint32 PositionMs = 0;
     qint64 SavedMs = 0;  // when it was kept (ms since the epoch); 0 in files from before
+    TItemMemory Memory{};
 
     bool operator==(const TResumeEntry &) const = default;
 };
@@ -58,6 +81,7 @@ struct TStateChange {
     QString Item;
     qint32 PositionMs = 0;
     qint64 AtMs = 0; // when the change was made (ms since the epoch)
+    TItemMemory Memory{}; // with Remember: the item's choices
 
     bool operator==(const TStateChange &) const = default;
 };

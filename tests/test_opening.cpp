@@ -173,13 +173,17 @@ TEST_F(Opening, TrackMenusLoseOnlyTheirRunTimeItems)
     for (QMenu *menu : {subtitles, audio})
         for (int i = 0; i < 3; ++i)
             menu->addAction(new QAction(QStringLiteral("track %1").arg(i), menu));
-    const int designedSubtitleItems = 3; // "Load from file", its separator and "None"
+    const int designedSubtitleItems = 4; // "Load from file", "Delay", the separator and "None"
+    const QStringList designedAudioItems{"menuAudioDelay", "menuAudioDevice", "separatorAudioTracks"};
 
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     EXPECT_EQ(subtitles->actions().size(), designedSubtitleItems);
     EXPECT_EQ(subtitles->actions().at(0)->objectName(), "actionSubtitlesLoadFile");
     EXPECT_TRUE(separator->isVisible());
-    EXPECT_TRUE(audio->actions().isEmpty());
+    QStringList audioItems;
+    for (const QAction *item : audio->actions())
+        audioItems << (item->menu() ? item->menu()->objectName() : item->objectName());
+    EXPECT_EQ(audioItems, designedAudioItems);
     // The menus themselves are still in the menu bar.
     EXPECT_TRUE(subtitles->menuAction()->isVisible());
     EXPECT_TRUE(audio->menuAction()->isVisible());

@@ -168,10 +168,11 @@ TEST_F(PlayerFake, FilterChainsLoopsAndScreenshots)
     mpv->SetABLoop(0, 0, 5);
     EXPECT_EQ(fake.Calls(), (QStringList{"mpv_set_option_string(ab-loop-a,no)", "mpv_set_option_string(ab-loop-b,no)"}));
     fake.ClearCalls();
+    // No count loops until cleared: libmpv's own count 0 would turn the loop off.
     mpv->SetABLoop(1000, 5000, 0);
     EXPECT_EQ(fake.CallsStartingWith("mpv_set"),
               (QStringList{"mpv_set_property(time-pos,double=1)", "mpv_set_option_string(ab-loop-a,00:00:01.000)",
-                           "mpv_set_option_string(ab-loop-b,00:00:05.000)", "mpv_set_option_string(ab-loop-count,0)"}));
+                           "mpv_set_option_string(ab-loop-b,00:00:05.000)", "mpv_set_option_string(ab-loop-count,inf)"}));
     fake.ClearCalls();
     mpv->SetABLoop(3723004, 3723500, 3);
     EXPECT_TRUE(fake.Calls().contains("mpv_set_option_string(ab-loop-a,01:02:03.004)"));

@@ -111,6 +111,16 @@ TEST(StateFile, RoundTripAndToleranceOfOddEntries)
     state.Recent = {"/m/é & ü.mkv", "https://host/live"};
     state.Resume = {{"/m/a.mkv", 61000}, {"/m/é & ü.mkv", 5000}};
     EXPECT_EQ(StateFromBytes(StateToBytes(state)), state);
+    // What was chosen for an item travels with its point; "none" for subtitles is a choice too.
+    TItemMemory chosen;
+    chosen.Audio = TTrackChoice{2, "ger", "Commentary"};
+    chosen.Subtitle = TTrackChoice{};
+    chosen.SubtitleDelayMs = -300;
+    chosen.AudioDelayMs = 1200;
+    chosen.Aspect = "2.35";
+    chosen.Rotation = 270;
+    state.Resume[0].Memory = chosen;
+    EXPECT_EQ(StateFromBytes(StateToBytes(state)), state);
 
     // Entries of the wrong shape are left out, the rest kept; lists are bounded and
     // without duplicates as the program keeps them.
@@ -118,12 +128,16 @@ TEST(StateFile, RoundTripAndToleranceOfOddEntries)
         "recent": ["/m/a", 5, "/m/b", "/m/a"],
         "resume": [{"item": "/m/a", "position": 1000}, {"item": "/m/b"}, {"item": 3, "position": 1},
                    {"item": "/m/c", "position": -5}, {"item": "/m/d", "position": 1e12}, "x",
-                   {"item": "/m/a", "position": 2000}]})";
+                   {"item": "/m/a", "position": 2000, "memory": {"audio": {"id": -1}, "subtitle": {"id": 3, "lang": "eng"},
+                                                                  "audioDelay": "x", "subtitleDelay": 1e300, "rotation": 45}}]})";
     QString error;
     const std::optional<TPlayerState> read = StateFromBytes(odd, &error);
     ASSERT_TRUE(read) << error.toStdString();
     EXPECT_EQ(read->Recent, QStringList({"/m/a", "/m/b"}));
-    EXPECT_EQ(read->Resume, (QVector<TResumeEntry>{{"/m/a", 2000}}));
+    // A memory value of the wrong shape reads as not chosen.
+    TResumeEntry a{"/m/a", 2000};
+    a.Memory.Subtitle = TTrackChoice{3, "eng", ""};
+    EXPECT_EQ(read->Resume, (QVector<TResumeEntry>{a}));
 
     for (const QByteArray &bad : {QByteArray("{\"recent\": [\"/m/a\""), QByteArray("[1, 2]"), QByteArray("\x00\xff", 2),
                                   QByteArray("")}) {

@@ -44,7 +44,9 @@ const char *const kFreshFile =
     "Loop=0\n"
     "[Player]\n"
     "Resume=1\n"
-    "AlwaysOnTop=0\n";
+    "AlwaysOnTop=0\n"
+    "HardwareDecoding=1\n"
+    "AudioDevice=\n";
 
 } // namespace
 
@@ -293,6 +295,8 @@ TEST(SettingsMapping, EveryKeyRoundTrips)
     s.Loop = 2;
     s.Resume = false;
     s.AlwaysOnTop = true;
+    s.HardwareDecoding = false;
+    s.AudioDevice = QStringLiteral("pulse/alsa_output.usb-headset");
     TIniFile ini;
     WriteSettings(ini, s);
     EXPECT_EQ(ini.Value("Subtitles", "Size"), QString("12"));

@@ -19,7 +19,8 @@ QMenu *MenuOf(TMainWindow &form, const char *name)
 QStringList Shown(QMenu *menu)
 {
     QStringList shown;
-    bool afterSeparator = menu->objectName() != QLatin1String("menuSubtitles");
+    // Both menus list their tracks after a separator.
+    bool afterSeparator = false;
     for (QAction *a : menu->actions()) {
         if (a->isSeparator()) {
             afterSeparator = true;

@@ -185,7 +185,9 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
     }
     EXPECT_EQ(audioCaptions, QStringList({"eng", "Commentary", "Default"}));
     EXPECT_EQ(audioTags, QList<int>({1, 2, 4}));
-    EXPECT_EQ(audio->actions(), TrackItems(audio)); // nothing else in the Audio menu
+    // Before the tracks, only the designed items of the Audio menu.
+    EXPECT_EQ(audio->actions().mid(0, 3), QList<QAction *>({Menu("menuAudioDelay")->menuAction(), Menu("menuAudioDevice")->menuAction(), Action("separatorAudioTracks")}));
+    EXPECT_EQ(audio->actions().mid(3), TrackItems(audio));
 
     const QList<QAction *> subItems = TrackItems(subs);
     ASSERT_EQ(subItems.size(), 2);
@@ -195,7 +197,7 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
     EXPECT_EQ(TrackItemIndex(subItems[1]), 5);
     EXPECT_EQ(subs->actions().first(), Action("actionSubtitlesLoadFile")); // "Load from file" stays first
     for (QAction *a : subs->actions()) {
-        if (a->objectName().isEmpty()) {
+        if (a->objectName().isEmpty() && !a->menu()) {
             EXPECT_EQ(a->parent(), subs);
         }
     }
@@ -224,8 +226,8 @@ TEST_F(TracksWindow, TrackMenusListTracksAndMoveTheCheckMark)
 
     // Opening the next item takes these away; its own file-loaded event brings its tracks.
     Open();
-    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("actionSubtitlesLoadFile"), Action("separatorSubtitlesTracks"), Action("actionSubtitlesNone")}));
-    EXPECT_TRUE(audio->actions().isEmpty());
+    EXPECT_EQ(subs->actions(), QList<QAction *>({Action("actionSubtitlesLoadFile"), Menu("menuSubtitlesDelay")->menuAction(), Action("separatorSubtitlesTracks"), Action("actionSubtitlesNone")}));
+    EXPECT_TRUE(TrackItems(audio).isEmpty());
     Loaded();
     EXPECT_EQ(TrackItems(audio).size(), 3);
     EXPECT_EQ(TrackItems(subs).size(), 2);

@@ -66,10 +66,13 @@ TEST_F(Window, ControlPanelFollowsTheWidth)
         int width;
         int right[5]; // fullscreen, speed, loop, playlist, sound
         int slider;
+        int next; // -1 for previous: hidden
+        int previous;
     };
     const Case cases[] = {
-        {600, {560, 520, 480, 440, 400}, 312},
-        {480, {440, 400, 360, 320, 280}, 192},
+        {600, {560, 520, 480, 440, 400}, 312, 208, 168},
+        // Too narrow for both: next keeps its place, P still goes back.
+        {480, {440, 400, 360, 320, 280}, 192, 168, -1},
     };
     const char *buttons[] = {"fullscreenButton", "speedButton", "loopButton", "playlistButton", "muteButton"};
     for (const Case &c : cases) {
@@ -86,7 +89,11 @@ TEST_F(Window, ControlPanelFollowsTheWidth)
         EXPECT_EQ(Find<QLabel>("volumeBarFill")->x(), c.slider);
         // The left-hand controls keep their places.
         EXPECT_EQ(Find<QToolButton>("playButton")->x(), 12);
-        EXPECT_EQ(Find<QToolButton>("nextButton")->x(), 168);
+        EXPECT_EQ(Find<QToolButton>("nextButton")->x(), c.next) << c.width;
+        EXPECT_EQ(Find<QToolButton>("previousButton")->isVisible(), c.previous >= 0) << c.width;
+        if (c.previous >= 0) {
+            EXPECT_EQ(Find<QToolButton>("previousButton")->x(), c.previous) << c.width;
+        }
         EXPECT_EQ(Find<QLabel>("elapsedTimeLabel")->x(), 12);
     }
 }

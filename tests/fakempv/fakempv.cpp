@@ -4,6 +4,7 @@
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -170,6 +171,36 @@ int ReadProperty(const char *name, mpv_format format, void *data)
     if (it == g_properties.end())
         return MPV_ERROR_PROPERTY_UNAVAILABLE;
     const std::string &v = it->second;
+    // "maps:k=v;k=v|k=v" reads as a node: an array of maps (audio-device-list and the like).
+    if (format == MPV_FORMAT_NODE && v.rfind("maps:", 0) == 0) {
+        std::vector<std::map<std::string, std::string>> maps;
+        std::string rest = v.substr(5);
+        while (!rest.empty()) {
+            const size_t bar = rest.find('|');
+            const std::string entry = rest.substr(0, bar);
+            rest = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
+            std::map<std::string, std::string> fields;
+            size_t at = 0;
+            while (at <= entry.size()) {
+                const size_t semi = std::min(entry.find(';', at), entry.size());
+                const std::string field = entry.substr(at, semi - at);
+                const size_t eq = field.find('=');
+                if (eq != std::string::npos)
+                    fields[field.substr(0, eq)] = field.substr(eq + 1);
+                at = semi + 1;
+            }
+            maps.push_back(fields);
+        }
+        auto *node = static_cast<mpv_node *>(data);
+        node->format = MPV_FORMAT_NODE_ARRAY;
+        auto *list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
+        list->num = static_cast<int>(maps.size());
+        list->values = static_cast<mpv_node *>(std::calloc(maps.size() + 1, sizeof(mpv_node)));
+        for (size_t i = 0; i < maps.size(); ++i)
+            list->values[i] = TrackNode(maps[i]);
+        node->u.list = list;
+        return 0;
+    }
     switch (format) {
     case MPV_FORMAT_FLAG:
         *static_cast<int *>(data) = (v == "yes" || v == "1") ? 1 : 0;
