@@ -93,6 +93,18 @@ void TMainWindow::BindAdjustments()
         WheelVolume(static_cast<QWheelEvent *>(event)->angleDelta().y());
         return true;
     })))->Watch(ui->volumeBar)->Watch(ui->volumeBarFill);
+    // Keys of the key table, shown beside their menu items. Only shown: the table answers
+    // them (with its focus rules), so the shortcut is live only while its menu is open,
+    // where the key is the item's own mnemonic anyway.
+    const std::pair<QAction *, QKeySequence> shownKeys[] = {
+        {ui->actionVideoScreenshot, QKeySequence(Qt::Key_S)},
+        {ui->actionVideoMenuScreenshot, QKeySequence(Qt::Key_S)},
+        {ui->actionVideoMenuFullscreen, QKeySequence(Qt::Key_F)},
+    };
+    for (const auto &[item, key] : shownKeys) {
+        item->setShortcut(key);
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
     // Decoding on the graphics card where one fits, as the option's check mark says;
     // config.ini may say otherwise at the first showing.
     mpv->AddOption(QStringLiteral("hwdec=auto-safe"));

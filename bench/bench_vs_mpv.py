@@ -144,6 +144,9 @@ def main():
     os.makedirs(corvena_dir)
     player = os.path.join(corvena_dir, "corvena-player")
     shutil.copy2(args.player, player)
+    # Like with like: mpv runs with --hwdec=no, so the player decodes in software too.
+    with open(os.path.join(corvena_dir, "config.ini"), "w", encoding="utf-8") as f:
+        f.write("[Player]\nHardwareDecoding=0\n")
     runtime = os.path.join(work, "runtime")
     os.makedirs(runtime, mode=0o700)
 

@@ -405,8 +405,23 @@ TEST_F(Adjust, AnItemOpenedAgainGetsItsChoicesBack)
     Loaded("600");
     EXPECT_TRUE(fake.Calls().contains("mpv_set_property(aid,int64=2)"));
     EXPECT_EQ(LastSet("sid"), "no");
-    EXPECT_TRUE(fake.Calls().contains("mpv_set_property(time-pos,double=300)")
-                || !fake.CallsStartingWith("mpv_command(loadfile,/media/a.mkv").isEmpty());
+
+    // A file changed since: the remembered audio track is gone, and libmpv's choice stands.
+    fake.Reset();
+    fake.AddTrack("id=1;type=video");
+    fake.AddTrack("id=1;type=audio;lang=eng");
+    fake.AddTrack("id=2;type=audio;lang=ger;title=Commentary;selected=1");
+    fake.QueueInt64("track-list", 0);
+    Deliver();
+    fake.SetProperty("time-pos", "300");
+    Open("/media/b.mkv");
+    fake.Reset();
+    fake.AddTrack("id=1;type=video");
+    fake.AddTrack("id=1;type=audio;lang=eng;selected=1");
+    fake.AddTrack("id=2;type=audio;lang=fre");
+    Form().PlayItem("/media/a.mkv");
+    Loaded("600");
+    EXPECT_TRUE(fake.CallsStartingWith("mpv_set_property(aid").isEmpty());
 }
 
 TEST_F(Adjust, TheWheelSeeksOverTheVideoAndTheBarAndSetsTheVolumeOverTheSlider)
@@ -446,6 +461,9 @@ TEST_F(Adjust, TheKeyListComesFromTheKeyTableAndTheMenus)
                             "Z = Subtitles \u203a Delay \u203a Earlier by 100 ms", "L = Video \u203a Set A-B loop start",
                             "Ctrl++, Ctrl+= = Audio \u203a Delay \u203a Later by 100 ms", "Ctrl+Q = File \u203a Exit"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << "\n" << rows.join("\n").toStdString();
+    // Menu items whose key the table answers show it, and the list has it once, from the table.
+    EXPECT_EQ(Find<QAction>("actionVideoScreenshot")->shortcut(), QKeySequence(Qt::Key_S));
+    EXPECT_EQ(Find<QAction>("actionVideoMenuFullscreen")->shortcut(), QKeySequence(Qt::Key_F));
     // One line per key: no key is both in the table and a menu shortcut.
     QStringList keys;
     for (int i = 0; i < list->topLevelItemCount(); ++i)

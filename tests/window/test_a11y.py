@@ -29,6 +29,7 @@ PANEL = [
     ("Stop", "push button"),
     ("Back 10 seconds", "push button"),
     ("Forward 10 seconds", "push button"),
+    ("Previous clip", "push button"),
     ("Next clip", "push button"),
     ("Playlist", "push button"),
     ("Loop mode: Don't loop", "push button"),

@@ -139,7 +139,8 @@ class SettingsAcrossRuns(unittest.TestCase):
     def test_resize_window_carries_over_and_centres_the_next_start(self):
         with Player() as p:
             p.window()
-            choose(p, "Video", 4)  # Filters, Zoom, Go to time..., Resize window
+            # Filters, Zoom, Aspect ratio, Rotation, Equalizer..., Go to time..., Set A-B loop start, Resize window
+            choose(p, "Video", 8)
             p.close()
             self.assertEqual(p.wait_exit(), 0)
             first_text = read_config(p.dir)
