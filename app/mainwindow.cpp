@@ -124,7 +124,7 @@ void TMainWindow::SetUpControls()
     move(kDesignedPosition);
 
     // Menus: separators, the hidden one, and the three context menus.
-    for (QAction *separator : {ui->separatorFileAddresses, ui->separatorSubtitlesTracks, ui->separatorFileExit, ui->separatorPlaylistClear, ui->separatorVideoMenuPlay,
+    for (QAction *separator : {ui->separatorPlaylistSave, ui->separatorFileAddresses, ui->separatorSubtitlesTracks, ui->separatorFileExit, ui->separatorPlaylistClear, ui->separatorVideoMenuPlay,
                                ui->separatorVideoMenuFullscreen, ui->separatorVideoScreenshot})
         separator->setSeparator(true);
     ui->separatorSubtitlesTracks->setVisible(false);
@@ -142,7 +142,9 @@ void TMainWindow::SetUpControls()
 
     PlaylistMenu = new QMenu(this);
     PlaylistMenu->setObjectName(QStringLiteral("playlistMenu"));
-    PlaylistMenu->addActions({ui->actionPlaylistSave, ui->actionPlaylistLoad, ui->separatorPlaylistClear, ui->actionPlaylistClear});
+    PlaylistMenu->addActions({ui->actionPlaylistAddFiles, ui->actionPlaylistAddFolder, ui->actionPlaylistRemove,
+                              ui->separatorPlaylistSave, ui->actionPlaylistSave, ui->actionPlaylistLoad,
+                              ui->separatorPlaylistClear, ui->actionPlaylistClear});
 
     VideoMenu = new QMenu(this);
     VideoMenu->setObjectName(QStringLiteral("videoMenu"));
@@ -248,8 +250,7 @@ void TMainWindow::FormShow()
     FShown = true;
     LoadSettings();
     LoadState();
-    if (!FArguments.isEmpty())
-        PlayItem(FArguments.first());
+    OpenItems(FArguments);
     // MovieDlg and the main window keep their designed size.
     QWidget *const order[] = {FDialogs.TubeDlg, FDialogs.WebDlg, FDialogs.InfoDlg, FDialogs.AboutDlg,
                               FDialogs.ConfigDlg};

@@ -3,6 +3,7 @@
 // the menus and the window's state fields. Its members are split by topic over the
 // mainwindow_*.cpp files; each topic has its own section below.
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPoint>
@@ -135,10 +136,14 @@ private:
     // ---- Opening media (mainwindow_open.cpp)
 public:
     void PlayItem(const QString &item, const QString &resolvedLink = QString());
+    // Several items at once (the command line, a drop, the Open dialog): the first plays,
+    // all join the playlist in the order given. Subtitle files alone join the playing item.
+    void OpenItems(const QStringList &items);
 
 private:
     void BindOpening();
     void FileOpenClick();
+    void FileOpenFolderClick();
     void FileExitClick();
     void mpvFileLoaded();
     // The row, the caption and FCurrentFile follow the playlist item libmpv plays
@@ -289,6 +294,16 @@ private:
     void PlaylistSaveClick(); // Save Playlist
     void PlaylistLoadClick(); // Load Playlist
     void PlaylistClearClick(); // Clear Playlist
+    void PlaylistAddFilesClick();
+    void PlaylistAddFolderClick();
+    void PlaylistRemoveClick(); // the selected rows; also the Delete key in the grid
+    // The items of a playlist file of any format, resolved against its folder, and the
+    // lengths it gives by item; nullopt (the user told why) when it cannot be read.
+    std::optional<QStringList> ReadListFile(const QString &path, QHash<QString, qint64> &lengths);
+    // items with each local playlist file among them replaced by its entries.
+    QStringList ExpandListFiles(const QStringList &items, QHash<QString, qint64> &lengths);
+    // Lengths a playlist file gave, shown for its items until they load.
+    void ShowListedLengths(const QHash<QString, qint64> &lengths);
     void mpvEndFile(qint32 reason);
     struct TGridPress {
         int Row;

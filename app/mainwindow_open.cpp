@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -19,6 +21,9 @@
 void TMainWindow::BindOpening()
 {
     connect(ui->actionFileOpen, &QAction::triggered, this, [this] { FileOpenClick(); });
+    connect(ui->actionFileOpenFolder, &QAction::triggered, this, [this] { FileOpenFolderClick(); });
+    // Its shortcut works in fullscreen too, where the menu bar is hidden.
+    addAction(ui->actionFileOpenFolder);
     connect(ui->actionFileExit, &QAction::triggered, this, [this] { FileExitClick(); });
     mpv->OnFileLoaded = [this](QObject *) { mpvFileLoaded(); };
 }
@@ -96,13 +101,48 @@ void TMainWindow::ShowItemFailure(const QString &message)
     ui->seekBarFill->resize(0, ui->seekBarFill->height());
 }
 
+void TMainWindow::OpenItems(const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
+    // A subtitle file dropped or chosen for the playing item is not an item of its own.
+    const bool subtitlesOnly = std::all_of(items.cbegin(), items.cend(), [](const QString &i) { return IsSubtitleFileName(i); });
+    if (subtitlesOnly && !FCurrentFile.isEmpty() && mpv->IsInitialized()) {
+        for (const QString &file : items)
+            mpv->AddTrack(2, file);
+        ui->statusBar->showMessage(QStringLiteral("Subtitles loaded: ") + QFileInfo(items.last()).fileName(), 3000);
+        return;
+    }
+    // A playlist file opens as the items it lists, each the item it is.
+    QHash<QString, qint64> lengths;
+    const QStringList expanded = ExpandListFiles(items, lengths);
+    if (expanded.isEmpty())
+        return;
+    PlayItem(expanded.first());
+    if (expanded.size() > 1)
+        AddTextsToPlaylist(expanded.mid(1));
+    ShowListedLengths(lengths);
+}
+
 void TMainWindow::FileOpenClick()
 {
     TFileDialogRequest request;
     request.Filter = MediaOpenFilter();
-    const QString file = AskOpenFileWhereTheUserIs(request);
-    if (!file.isEmpty())
-        PlayItem(file);
+    request.Folder = OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder);
+    const QStringList files = FPrompts.AskOpenFiles(this, request);
+    if (files.isEmpty())
+        return;
+    FLastFolder = QFileInfo(files.first()).absolutePath();
+    OpenItems(files);
+}
+
+void TMainWindow::FileOpenFolderClick()
+{
+    const QString folder = FPrompts.AskFolder(this, OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder));
+    if (folder.isEmpty())
+        return;
+    FLastFolder = folder;
+    PlayItem(folder);
 }
 
 QString TMainWindow::AskOpenFileWhereTheUserIs(TFileDialogRequest request)

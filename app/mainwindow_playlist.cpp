@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -22,6 +23,8 @@
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistfile.h"
+#include "playlist/foreignplaylist.h"
+#include "playlist/medialist.h"
 #include "playlist/playlistfolder.h"
 #include "playlist/playlistmodel.h"
 #include "ui_mainwindow.h"
@@ -115,6 +118,12 @@ void TMainWindow::BindPlaylist()
     connect(ui->actionPlaylistSave, &QAction::triggered, this, [this] { PlaylistSaveClick(); });
     connect(ui->actionPlaylistLoad, &QAction::triggered, this, [this] { PlaylistLoadClick(); });
     connect(ui->actionPlaylistClear, &QAction::triggered, this, [this] { PlaylistClearClick(); });
+    connect(ui->actionPlaylistAddFiles, &QAction::triggered, this, [this] { PlaylistAddFilesClick(); });
+    connect(ui->actionPlaylistAddFolder, &QAction::triggered, this, [this] { PlaylistAddFolderClick(); });
+    connect(ui->actionPlaylistRemove, &QAction::triggered, this, [this] { PlaylistRemoveClick(); });
+    // Delete acts on the grid's rows only while the grid has the focus.
+    ui->actionPlaylistRemove->setShortcutContext(Qt::WidgetShortcut);
+    ui->playlistGrid->addAction(ui->actionPlaylistRemove);
     mpv->OnEndFile = [this](QObject *, qint32 reason) { mpvEndFile(reason); };
 }
 
@@ -166,8 +175,7 @@ void TMainWindow::FormDropFiles(const QStringList &names, const QPoint &globalPo
         AddTextsToPlaylist(names);
         return;
     }
-    if (!names.isEmpty())
-        PlayItem(names.first());
+    OpenItems(names);
 }
 
 // A press starts its row's item when it is let go without having become a row drag; a
@@ -252,36 +260,114 @@ void TMainWindow::PlaylistButtonClick()
     ui->playlistGrid->setVisible(!ui->playlistGrid->isVisible());
 }
 
+void TMainWindow::PlaylistAddFilesClick()
+{
+    TFileDialogRequest request;
+    request.Filter = MediaOpenFilter();
+    request.Folder = OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder);
+    const QStringList files = FPrompts.AskOpenFiles(this, request);
+    if (files.isEmpty())
+        return;
+    FLastFolder = QFileInfo(files.first()).absolutePath();
+    AddTextsToPlaylist(files);
+}
+
+void TMainWindow::PlaylistAddFolderClick()
+{
+    const QString folder = FPrompts.AskFolder(this, OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder));
+    if (folder.isEmpty())
+        return;
+    FLastFolder = folder;
+    AddTextsToPlaylist({folder});
+}
+
+void TMainWindow::PlaylistRemoveClick()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : ui->playlistGrid->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty())
+        return;
+    const int first = *std::min_element(rows.cbegin(), rows.cend());
+    // The playing item plays on; it is simply no longer listed.
+    FPlaylist->RemoveItems(rows);
+    SelectPlaylistRow(std::min(first, FPlaylist->Count() - 1));
+}
+
 void TMainWindow::PlaylistSaveClick()
 {
-    TSaveDialog dialog{QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()};
+    TSaveDialog dialog{QString::fromLatin1(PlaylistFilter) + QString::fromLatin1(kM3uFilter),
+                       QString::fromLatin1(PlaylistDefaultExt), QString()};
     if (!dialog.Execute(FPrompts, this))
         return;
     const QString path = dialog.FileName;
-    const TPlaylistWriteResult written = WritePlaylistFile(path, FPlaylist->Items());
+    TPlaylistWriteResult written;
+    if (ListFormatOf(path) == TListFormat::M3u) {
+        QVector<TListEntry> entries;
+        for (int i = 0; i < FPlaylist->Count(); ++i)
+            entries.append({FPlaylist->Item(i), PlaylistItemName(FPlaylist->Item(i)), FPlaylist->Length(i).value_or(-1)});
+        written = WriteM3uFile(path, entries);
+    } else {
+        written = WritePlaylistFile(path, FPlaylist->Items());
+    }
     if (!written.Message.isEmpty())
         FPrompts.ShowMessage(this, written.Message);
+}
+
+std::optional<QStringList> TMainWindow::ReadListFile(const QString &path, QHash<QString, qint64> &lengths)
+{
+    const TPlaylistReadResult read = ReadAnyPlaylistFile(path);
+    switch (read.Status) {
+    case TPlaylistReadResult::Failed:
+        FPrompts.ShowMessage(this, read.Error);
+        return std::nullopt;
+    case TPlaylistReadResult::InvalidFormat:
+        FPrompts.ShowMessage(this, QString::fromLatin1(InvalidPlaylistMessage));
+        return std::nullopt;
+    case TPlaylistReadResult::Ok:
+        break;
+    }
+    // A playlist file's relative items are beside the file, wherever the program was started.
+    const QStringList items = ItemsFromInput(read.Items, QFileInfo(path).absolutePath());
+    for (int i = 0; i < read.LengthsMs.size() && i < items.size(); ++i)
+        if (read.LengthsMs[i] > 0)
+            lengths.insert(items[i], read.LengthsMs[i]);
+    return items;
+}
+
+QStringList TMainWindow::ExpandListFiles(const QStringList &items, QHash<QString, qint64> &lengths)
+{
+    QStringList out;
+    for (const QString &item : items) {
+        if (IsPlaylistFileName(item) && QFileInfo(item).isFile())
+            out += ReadListFile(item, lengths).value_or(QStringList());
+        else
+            out << item;
+    }
+    return out;
+}
+
+void TMainWindow::ShowListedLengths(const QHash<QString, qint64> &lengths)
+{
+    for (auto it = lengths.cbegin(); it != lengths.cend(); ++it) {
+        const int row = FPlaylist->IndexOf(it.key());
+        if (row >= 0 && !FPlaylist->Length(row))
+            FPlaylist->SetLength(it.key(), it.value());
+    }
 }
 
 void TMainWindow::PlaylistLoadClick()
 {
     const QString path = FPrompts.AskOpenFile(
-        this, {QString::fromLatin1(PlaylistFilter), QString::fromLatin1(PlaylistDefaultExt), QString()});
+        this, {QString::fromLatin1(PlaylistFilter) + QString::fromLatin1(kM3uFilter) + QString::fromLatin1(kPlsFilter),
+               QString::fromLatin1(PlaylistDefaultExt), QString()});
     if (path.isEmpty())
         return;
-    const TPlaylistReadResult read = ReadPlaylistFile(path);
-    switch (read.Status) {
-    case TPlaylistReadResult::Failed:
-        FPrompts.ShowMessage(this, read.Error);
-        return;
-    case TPlaylistReadResult::InvalidFormat:
-        FPrompts.ShowMessage(this, QString::fromLatin1(InvalidPlaylistMessage));
-        return;
-    case TPlaylistReadResult::Ok:
+    QHash<QString, qint64> lengths;
+    if (const std::optional<QStringList> items = ReadListFile(path, lengths)) {
         PlaylistClearClick();
-        // A playlist file's relative items are beside the file, wherever the program was started.
-        AddTextsToPlaylist(ItemsFromInput(read.Items, QFileInfo(path).absolutePath()));
-        return;
+        AddTextsToPlaylist(*items);
+        ShowListedLengths(lengths);
     }
 }
 

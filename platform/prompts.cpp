@@ -101,6 +101,17 @@ QString TQtPrompts::AskOpenFile(QWidget *parent, const TFileDialogRequest &reque
     return dlg.selectedFiles().first();
 }
 
+QStringList TQtPrompts::AskOpenFiles(QWidget *parent, const TFileDialogRequest &request)
+{
+    QFileDialog dlg(parent);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    ApplyRequest(dlg, request);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    return dlg.selectedFiles();
+}
+
 QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &request)
 {
     QFileDialog dlg(parent);
@@ -185,6 +196,12 @@ QString TScriptedPrompts::AskOpenFile(QWidget *, const TFileDialogRequest &reque
 {
     AskedRequests << request;
     return OpenAnswers.isEmpty() ? QString() : OpenAnswers.takeFirst();
+}
+
+QStringList TScriptedPrompts::AskOpenFiles(QWidget *, const TFileDialogRequest &request)
+{
+    AskedRequests << request;
+    return OpenAnswers.isEmpty() ? QStringList() : OpenAnswers.takeFirst().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString TScriptedPrompts::AskSaveFile(QWidget *, const TFileDialogRequest &request)

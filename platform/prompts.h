@@ -34,6 +34,8 @@ public:
     void ShowMessage(QWidget *parent, const QString &text) { ShowMessage(parent, text, TMessageKind::Warning); }
     // Empty text when the user cancels.
     virtual QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) = 0;
+    // Several files at once, in the order the dialog gives them; empty when the user cancels.
+    virtual QStringList AskOpenFiles(QWidget *parent, const TFileDialogRequest &request) = 0;
     // The name as the user typed it: the request's default extension is not added, so
     // the caller can ask about replacing the file that the extension makes of it (a
     // desktop's own dialog asks only about the typed name).
@@ -52,6 +54,7 @@ public:
     using TPrompts::ShowMessage;
     void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
+    QStringList AskOpenFiles(QWidget *parent, const TFileDialogRequest &request) override;
     QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
     bool AskYesNo(QWidget *parent, const QString &text) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
@@ -62,7 +65,7 @@ public:
 class TScriptedPrompts final : public TPrompts {
 public:
     QStringList Messages;
-    QStringList OpenAnswers;
+    QStringList OpenAnswers; // AskOpenFiles takes one answer too: its files on lines of their own
     QStringList SaveAnswers;
     // Runs while each save dialog is "open", before its answer is taken: what the
     // program does meanwhile (an item ending, the next one opening).
@@ -79,6 +82,7 @@ public:
     using TPrompts::ShowMessage;
     void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
+    QStringList AskOpenFiles(QWidget *parent, const TFileDialogRequest &request) override;
     QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
     bool AskYesNo(QWidget *parent, const QString &text) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;

@@ -48,6 +48,18 @@ bool IsMediaFileName(const QString &name)
     return false;
 }
 
+bool IsSubtitleFileName(const QString &name)
+{
+    static const char *const kSubtitleExtensions[] = {"srt", "ass", "ssa", "vtt", "sub"};
+    const QString extension = name.section(QLatin1Char('.'), -1);
+    if (extension.size() == name.size())
+        return false;
+    for (const char *e : kSubtitleExtensions)
+        if (extension.compare(QLatin1String(e), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QStringList MediaMimeTypes()
 {
     QStringList out;

@@ -22,6 +22,9 @@ QStringList MediaExtensions(TMediaKind kind);
 // ignored. Playlists are left out: in a folder they list the files beside them.
 bool IsMediaFileName(const QString &name);
 
+// Whether a file name ends in a subtitle file's extension (.srt, .ass, .ssa, .vtt, .sub).
+bool IsSubtitleFileName(const QString &name);
+
 // Every MIME type of the list, each once, in list order.
 QStringList MediaMimeTypes();
 

@@ -15,15 +15,19 @@ QString Quoted(const QString &path)
     return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
 }
 
-QString ReadError(const QString &path, const QString &reason)
+} // namespace
+
+QString PlaylistReadError(const QString &path, const QString &reason)
 {
     return QStringLiteral("Could not read the playlist %1: %2").arg(Quoted(path), reason);
 }
 
-QString WriteError(const QString &path, const QString &reason)
+QString PlaylistWriteError(const QString &path, const QString &reason)
 {
     return QStringLiteral("Could not save the playlist %1: %2").arg(Quoted(path), reason);
 }
+
+namespace {
 
 // Enough bytes for a byte-order mark and the header in any of the accepted encodings.
 constexpr qint64 kHeadBytes = 64;
@@ -69,13 +73,13 @@ TPlaylistReadResult ReadPlaylistFile(const QString &path)
     TPlaylistReadResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.Error = ReadError(path, file.errorString());
+        result.Error = PlaylistReadError(path, file.errorString());
         return result;
     }
     const QByteArray head = file.peek(kHeadBytes);
     if (!DecodePlaylistText(head).startsWith(QLatin1String(PlaylistHeader))) {
         if (file.error() != QFileDevice::NoError) {
-            result.Error = ReadError(path, file.errorString());
+            result.Error = PlaylistReadError(path, file.errorString());
             return result;
         }
         result.Status = TPlaylistReadResult::InvalidFormat;
@@ -83,7 +87,7 @@ TPlaylistReadResult ReadPlaylistFile(const QString &path)
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.Error = ReadError(path, file.errorString());
+        result.Error = PlaylistReadError(path, file.errorString());
         return result;
     }
     std::optional<QStringList> items = DecodePlaylist(bytes);
@@ -111,7 +115,7 @@ TPlaylistWriteResult WritePlaylistFile(const QString &path, const QStringList &i
     QString error;
     // A playlist may be rewritten in place, as config.ini is; its folder is the user's choice.
     if (!platform::WriteWholeFile(path, EncodePlaylist(lines), &error, platform::TSaveOptions{false, true})) {
-        result.Message = WriteError(path, error);
+        result.Message = PlaylistWriteError(path, error);
         return result;
     }
     result.Saved = true;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <optional>
 
@@ -12,6 +13,10 @@ inline constexpr char PlaylistHeader[] = "**CVP Playlist**";
 inline constexpr char PlaylistFilter[] = "Corvena Playlist .CVL|*.cvl";
 inline constexpr char PlaylistDefaultExt[] = ".cvl";
 inline constexpr char InvalidPlaylistMessage[] = "Invalid playlist format";
+
+// Messages naming the file and why it could not be read or saved.
+QString PlaylistReadError(const QString &path, const QString &reason);
+QString PlaylistWriteError(const QString &path, const QString &reason);
 
 // The file's bytes for items.
 QByteArray EncodePlaylist(const QStringList &items);
@@ -30,6 +35,7 @@ std::optional<QStringList> DecodePlaylist(const QByteArray &bytes);
 struct TPlaylistReadResult {
     enum TStatus { Ok, InvalidFormat, Failed } Status = Failed;
     QStringList Items;
+    QVector<qint64> LengthsMs; // beside Items where the format carries lengths (-1: unknown); else empty
     QString Error; // when Failed: names the file and the reason
 };
 

@@ -59,6 +59,28 @@ int TPlaylistModel::Add(const QStringList &texts)
     return last;
 }
 
+int TPlaylistModel::RemoveItems(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.removeIf([this](int row) { return row < 0 || row >= Count(); });
+    // Last first, so the rows still to go keep their numbers.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const int row = *it;
+        beginRemoveRows(QModelIndex(), row, row);
+        const QString key = platform::FileNameKey(FItems.at(row));
+        FItems.removeAt(row);
+        FIndex.remove(key);
+        FLengths.remove(key);
+        endRemoveRows();
+    }
+    for (int pos = 0; pos < FItems.size(); ++pos)
+        FIndex[platform::FileNameKey(FItems[pos])] = pos;
+    if (!rows.isEmpty() && rowCount() > 0)
+        emit dataChanged(index(0, ColNumber), index(rowCount() - 1, ColNumber)); // the numbers moved up
+    return int(rows.size());
+}
+
 void TPlaylistModel::Clear()
 {
     beginResetModel();

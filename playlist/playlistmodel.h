@@ -33,6 +33,10 @@ public:
     int Add(const QStringList &texts);
     int Add(const QString &text) { return Add(QStringList{text}); }
 
+    // Takes the items at rows out (any order; duplicates and rows out of range ignored).
+    // Returns how many went.
+    int RemoveItems(QList<int> rows);
+
     // Empties the playlist; the grid then shows one empty row below its header.
     void Clear();
 

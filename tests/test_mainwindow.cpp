@@ -194,7 +194,7 @@ TEST_F(MainWindow, MissingLibraryIsReportedBeforeTheWindowAndTheWindowStillOpens
     EXPECT_EQ(prompts.Messages.size(), 1);
 }
 
-TEST_F(MainWindow, FirstShowingOpensTheFirstArgumentAndScalesFiveDialogsOnce)
+TEST_F(MainWindow, FirstShowingOpensTheArgumentsAndScalesFiveDialogsOnce)
 {
     Create({QStringLiteral("/media/first.mkv"), QStringLiteral("/media/second.mkv")}, 120);
     EXPECT_EQ(Form().State().FScalePercent, 125);
@@ -217,11 +217,12 @@ TEST_F(MainWindow, FirstShowingOpensTheFirstArgumentAndScalesFiveDialogsOnce)
         }
         EXPECT_EQ(forms.MovieDlg->size(), movieSize);
         EXPECT_EQ(forms.WebDlg->font().pixelSize(), 15);
-        // Only the first argument is opened, and only once.
+        // The first argument is opened, once; every argument joins the playlist in its order.
         const QStringList opened = LoadfileCalls();
         ASSERT_EQ(opened.size(), 1);
         EXPECT_TRUE(opened[0].contains("/media/first.mkv"));
         EXPECT_EQ(Form().State().FCurrentFile, "/media/first.mkv");
+        EXPECT_EQ(Form().State().FPlaylist->Items(), (QStringList{"/media/first.mkv", "/media/second.mkv"}));
     };
 
     Form().show();
@@ -364,7 +365,7 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
         QStringList items;
     } menus[] = {
         {"menuFile",
-         {"actionFileOpen:Open", "menuFileRecent>Recent", "actionFileSaveAs:Save as", "separatorFileAddresses:-", "actionFileOpenUrl:Open from URL",
+         {"actionFileOpen:Open", "actionFileOpenFolder:Open folder...", "menuFileRecent>Recent", "actionFileSaveAs:Save as", "separatorFileAddresses:-", "actionFileOpenUrl:Open from URL",
           "actionFileOpenYoutube:Open from Youtube", "separatorFileExit:-", "actionFileExit:Exit"}},
         {"menuVideo",
          {"menuVideoFilters>Filters", "menuVideoZoom>Zoom", "menuVideoAspect>Aspect ratio", "menuVideoRotation>Rotation",
@@ -390,7 +391,7 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
          {"actionSpeed025:0.25x@25", "actionSpeed050:0.5x@50", "actionSpeed075:0.75x@75", "actionSpeed100:1x@100",
           "actionSpeed125:1.25x@125", "actionSpeed150:1.5x@150", "actionSpeed200:2x@200", "actionSpeed300:3x@300",
           "actionSpeed400:4x@400"}},
-        {"playlistMenu", {"actionPlaylistSave:Save Playlist", "actionPlaylistLoad:Load Playlist", "separatorPlaylistClear:-", "actionPlaylistClear:Clear Playlist"}},
+        {"playlistMenu", {"actionPlaylistAddFiles:Add files...", "actionPlaylistAddFolder:Add folder...", "actionPlaylistRemove:Remove", "separatorPlaylistSave:-", "actionPlaylistSave:Save Playlist", "actionPlaylistLoad:Load Playlist", "separatorPlaylistClear:-", "actionPlaylistClear:Clear Playlist"}},
         {"videoMenu",
          {"actionVideoMenuScreenshot:Screenshot", "separatorVideoMenuPlay:-", "actionVideoMenuPlay:Play", "actionVideoMenuPause:Pause", "separatorVideoMenuFullscreen:-",
           "actionVideoMenuFullscreen:Fullscreen"}},

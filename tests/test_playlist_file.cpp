@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "playlist/foreignplaylist.h"
 #include "playlist/playlistfile.h"
 #include "testsupport.h"
 
@@ -189,4 +190,67 @@ TEST(PlaylistFile, FolderThatRefusesATemporaryFileStillTakesTheSave)
         EXPECT_FALSE(failed.Saved);
         EXPECT_TRUE(failed.Message.contains(beside)) << failed.Message.toStdString();
     }
+}
+
+// Other players' lists: each entry with the title and length its #EXTINF or TitleN and
+// LengthN give; comments, blank lines and odd values are passed over.
+TEST(ForeignPlaylist, M3uAndPlsEntries)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QVector<TListEntry> entries;
+    };
+    const Case m3u[] = {
+        {"extended", "#EXTM3U\r\n#EXTINF:123,Artist - Song\r\nmusic/a.mp3\r\n#EXTINF:-1,Radio\r\nhttp://host/live\r\n",
+         {{"music/a.mp3", "Artist - Song", 123000}, {"http://host/live", "Radio", -1}}},
+        {"plain, blanks and comments", "a.mkv\n\n# note\n  b.mkv  \n", {{"a.mkv", "", -1}, {"b.mkv", "", -1}}},
+        {"attributes and a bad length", "#EXTINF:12.5 tvg-id=\"x\",Title, with comma\nc.mkv\n#EXTINF:abc,T\nd.mkv\n",
+         {{"c.mkv", "Title, with comma", 12500}, {"d.mkv", "T", -1}}},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF/m/caf\xC3\xA9.mkv\n", {{"/m/caf\u00e9.mkv", "", -1}}},
+        {"Latin-1 from an older list", "/m/caf\xE9.mkv\n", {{"/m/caf\u00e9.mkv", "", -1}}},
+        {"an EXTINF with no entry after it", "#EXTINF:5,Lost\n", {}},
+    };
+    for (const Case &c : m3u)
+        EXPECT_EQ(DecodeM3u(c.bytes), c.entries) << c.name;
+
+    const QByteArray pls = "[playlist]\nFile2=b.mp3\nTitle2=B\nFile1=a.mp3\nLength1=61\nLength2=-1\nFile0=zero\n"
+                           "FileX=x\nNumberOfEntries=2\n[other]\nFile3=elsewhere\n";
+    EXPECT_EQ(DecodePls(pls), (QVector<TListEntry>{{"a.mp3", "", 61000}, {"b.mp3", "B", -1}}));
+    EXPECT_TRUE(DecodePls("File1=a.mp3\n").isEmpty()); // outside [playlist]
+
+    // Written as extended M3U in UTF-8; what cannot be one line is left out.
+    const QVector<TListEntry> written{{"/m/caf\u00e9.mkv", "caf\u00e9", 61400}, {"http://h/x", "", -1}, {"bad\nitem", "", -1}};
+    EXPECT_EQ(EncodeM3u(written), QByteArray("#EXTM3U\n#EXTINF:61,caf\xC3\xA9\n/m/caf\xC3\xA9.mkv\n#EXTINF:-1,\nhttp://h/x\n"));
+    EXPECT_EQ(DecodeM3u(EncodeM3u(written)), (QVector<TListEntry>{{"/m/caf\u00e9.mkv", "caf\u00e9", 61000}, {"http://h/x", "", -1}}));
+
+    const struct {
+        const char *path;
+        TListFormat format;
+        bool playlist;
+    } names[] = {{"a.M3U", TListFormat::M3u, true}, {"a.m3u8", TListFormat::M3u, true}, {"a.pls", TListFormat::Pls, true},
+                 {"a.cvl", TListFormat::Own, true}, {"a.mkv", TListFormat::Own, false}};
+    for (const auto &n : names) {
+        EXPECT_EQ(ListFormatOf(n.path), n.format) << n.path;
+        EXPECT_EQ(IsPlaylistFileName(n.path), n.playlist) << n.path;
+    }
+}
+
+TEST(ForeignPlaylist, FilesReadByTheirExtensionAndWrittenAsM3u)
+{
+    QTemporaryDir dir;
+    const QString m3u = dir.filePath("list.m3u8");
+    const TPlaylistWriteResult written = WriteM3uFile(m3u, {{"/m/a.mkv", "a", 5000}, {"rel/b.mkv", "", -1}});
+    ASSERT_TRUE(written.Saved) << written.Message.toStdString();
+    const TPlaylistReadResult read = ReadAnyPlaylistFile(m3u);
+    EXPECT_EQ(read.Status, TPlaylistReadResult::Ok);
+    EXPECT_EQ(read.Items, (QStringList{"/m/a.mkv", "rel/b.mkv"}));
+    EXPECT_EQ(read.LengthsMs, (QVector<qint64>{5000, -1}));
+
+    const TPlaylistReadResult missing = ReadAnyPlaylistFile(dir.filePath("gone.pls"));
+    EXPECT_EQ(missing.Status, TPlaylistReadResult::Failed);
+    EXPECT_TRUE(missing.Error.contains("gone.pls")) << missing.Error.toStdString();
+    // The program's own format still goes through its own reader.
+    ASSERT_TRUE(WritePlaylistFile(dir.filePath("own.cvl"), {"/m/x.mkv"}).Saved);
+    EXPECT_EQ(ReadAnyPlaylistFile(dir.filePath("own.cvl")).Items, QStringList{"/m/x.mkv"});
 }

@@ -202,13 +202,48 @@ TEST_F(PlaylistWindow, DropOnTheGridAddsAndDropElsewherePlaysTheFirst)
     EXPECT_EQ(List().Count(), 6);
     EXPECT_TRUE(Opened().isEmpty());
 
-    // ...the video area plays the first name only.
+    // ...the video area plays the first name, and every name joins the list in its order.
     QWidget *video = Form().Player();
     const QPoint onVideo = video->mapTo(&Form(), video->rect().center());
     Drop(&Form(), onVideo, {tmp.filePath("e.mkv"), tmp.filePath("f.mkv")});
     EXPECT_EQ(Opened(), QStringList{tmp.filePath("e.mkv")});
     EXPECT_EQ(Form().State().FCurrentFile, tmp.filePath("e.mkv"));
-    EXPECT_EQ(List().IndexOf(tmp.filePath("f.mkv")), -1);
+    EXPECT_EQ(List().Items().mid(6), (QStringList{tmp.filePath("e.mkv"), tmp.filePath("f.mkv")}));
+
+    // A subtitle file dropped on the playing item joins it; it is no item of its own.
+    const QString srt = MakeFile("e.en.srt");
+    fake.ClearCalls();
+    Drop(&Form(), onVideo, {srt});
+    EXPECT_TRUE(Opened().isEmpty());
+    EXPECT_EQ(fake.CallsStartingWith("mpv_command(sub-add"), QStringList{"mpv_command(sub-add," + srt + ")"});
+    EXPECT_EQ(List().IndexOf(srt), -1);
+    EXPECT_EQ(Form().State().FCurrentFile, tmp.filePath("e.mkv"));
+}
+
+// Add files, Add folder and Remove (the Delete key in the grid) change the list only;
+// the playing item plays on.
+TEST_F(PlaylistWindow, AddFilesAddFolderAndRemove)
+{
+    const QString a = MakeFile("a.mkv"), b = MakeFile("b.mkv"), c = MakeFile("c.mkv");
+    MakeFile("more/d.mkv");
+    prompts.OpenAnswers << a + "\n" + b;
+    Action("actionPlaylistAddFiles")->trigger();
+    EXPECT_EQ(List().Items(), (QStringList{a, b}));
+    prompts.FolderAnswers << tmp.filePath("more");
+    Action("actionPlaylistAddFolder")->trigger();
+    EXPECT_EQ(List().Items(), (QStringList{a, b, tmp.filePath("more/d.mkv")}));
+    EXPECT_TRUE(Opened().isEmpty());
+
+    Form().PlayItem(b);
+    Form().State().FPlaylist->Add(c);
+    Grid()->selectionModel()->select(List().index(1, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Grid()->selectionModel()->select(List().index(3, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Grid()->setFocus();
+    Action("actionPlaylistRemove")->trigger();
+    EXPECT_EQ(List().Items(), (QStringList{a, tmp.filePath("more/d.mkv")}));
+    EXPECT_EQ(Form().State().FCurrentFile, b);
+    EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_EQ(Action("actionPlaylistRemove")->shortcut(), QKeySequence(QKeySequence::Delete));
 }
 
 TEST_F(PlaylistWindow, PressOnARowStartsItsItem)
@@ -445,10 +480,11 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     Action("actionPlaylistSave")->trigger();
     Action("actionPlaylistLoad")->trigger();
     ASSERT_EQ(prompts.AskedRequests.size(), 2);
-    for (const TFileDialogRequest &request : prompts.AskedRequests) {
-        EXPECT_EQ(request.Filter, "Corvena Playlist .CVL|*.cvl");
+    // The program's own format first; M3U beside it, and PLS to read.
+    EXPECT_EQ(prompts.AskedRequests[0].Filter, "Corvena Playlist .CVL|*.cvl|M3U playlist|*.m3u8;*.m3u");
+    EXPECT_EQ(prompts.AskedRequests[1].Filter, "Corvena Playlist .CVL|*.cvl|M3U playlist|*.m3u8;*.m3u|PLS playlist|*.pls");
+    for (const TFileDialogRequest &request : prompts.AskedRequests)
         EXPECT_EQ(request.DefaultExt, ".cvl");
-    }
     EXPECT_FALSE(QFile::exists(path));
 
     prompts.SaveAnswers << path;
@@ -497,4 +533,27 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     Action("actionPlaylistLoad")->trigger();
     EXPECT_EQ(List().Count(), 0);
     EXPECT_EQ(Grid()->model()->rowCount(), 0);
+}
+
+// An .m3u handed over like a file (command line, file manager, Open) fills the playlist
+// with its entries, relative ones beside the list, and the first entry plays.
+TEST_F(PlaylistWindow, AnM3uOpensAsTheItemsItLists)
+{
+    const QString a = MakeFile("media/a.mkv"), b = MakeFile("media/b.mkv");
+    const QString list = tmp.filePath("media/list.m3u");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n#EXTINF:90,A\na.mkv\n#EXTINF:30,B\n" + b.toUtf8() + "\n");
+    }
+    Form().OpenItems({list, tmp.filePath("c.mkv")});
+    EXPECT_EQ(Opened(), QStringList{a});
+    EXPECT_EQ(List().Items(), (QStringList{a, b, tmp.filePath("c.mkv")}));
+    EXPECT_EQ(List().Length(1), 30000);
+    EXPECT_EQ(List().IndexOf(list), -1);
+
+    // A list that cannot be read says so and opens nothing of it.
+    prompts.Messages.clear();
+    Form().OpenItems({MakeFile("empty.pls")});
+    EXPECT_EQ(Opened(), QStringList{a});
 }
