@@ -59,6 +59,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
             result.Help = true;
         else if (arg == QLatin1String("--version"))
             result.Version = true;
+        else if (arg == QLatin1String("--new-window"))
+            result.NewWindow = true;
         else if (arg.startsWith(kRendererOption + QLatin1Char('=')))
             ReadRenderer(arg, arg.mid(kRendererOption.size() + 1), result);
         else if (arg == kRendererOption && i < arguments.size()) {
@@ -81,11 +83,13 @@ QString CommandLineHelp()
 {
     // Kept in step with the man page (resources/desktop/corvena-player.1).
     return QStringLiteral(
-        "Usage: corvena-player [OPTION]... [--] [FILE|FOLDER|ADDRESS]\n"
+        "Usage: corvena-player [OPTION]... [--] [FILE|FOLDER|ADDRESS]...\n"
         "Play local media files, folders of files, network streams and video-site pages.\n"
         "\n"
         "  --renderer=MODE  how the video is drawn: embed (libmpv draws into the window)\n"
         "                   or opengl (through libmpv's render API into an OpenGL surface)\n"
+        "  --new-window     a window of its own even while the player already runs\n"
+        "                   (otherwise the items go to the running window)\n"
         "  -h, --help       show this help and exit\n"
         "  --version        show the version and exit\n"
         "  --               end of the options: what follows is an item even when it\n"

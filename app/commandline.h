@@ -10,7 +10,9 @@
 struct TCommandLine {
     // --renderer=opengl or --renderer=embed; empty: the platform's default.
     std::optional<platform::TVideoOutput> Renderer;
-    // Everything after the options; the first one is opened at start.
+    // --new-window: a window of its own even while another copy runs.
+    bool NewWindow = false;
+    // Everything after the options; the first one plays, all join the playlist.
     QStringList Items;
     // One message per option value that was not understood (the option is dropped).
     QStringList Errors;

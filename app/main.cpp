@@ -2,6 +2,7 @@
 #include "app/appforms.h"
 #include "app/application.h"
 #include "app/commandline.h"
+#include "platform/desktopsession.h"
 #include "platform/displayloss.h"
 #include "platform/dynlib.h"
 #include "platform/platform.h"
@@ -10,10 +11,25 @@
 #include "player/mpvplayer.h"
 #include "player/outputmemory.h"
 #include "playlist/itemaddress.h"
+#include "store/inifile.h"
+#include "store/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
+
+namespace {
+// "Use one window", read before any window exists; on when config.ini does not say.
+bool UsesOneWindow(const platform::ConfigLocation &config)
+{
+    const QString source = QFileInfo::exists(config.WriteFile) ? config.WriteFile : config.ReadFile;
+    if (source.isEmpty())
+        return true;
+    const std::optional<TIniFile> ini = LoadIniFile(source);
+    return !ini || ReadSettings(*ini).OneWindow;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -49,6 +65,15 @@ int main(int argc, char **argv)
     const TCommandLine commandLine = ParseCommandLine(QApplication::arguments().mid(1));
     for (const QString &error : commandLine.Errors)
         std::fprintf(stderr, "%s\n", qPrintable(error));
+    // Items from the command line or the desktop's file:// URLs, in the one form the
+    // program keeps: absolute, decoded.
+    const QStringList items = ItemsFromInput(commandLine.Items, QDir::currentPath());
+    const platform::ConfigLocation config = platform::ConfigFiles();
+    // A second start with items gives them to the window already open, unless asked not to.
+    constexpr int kHandoverWaitMs = 1000;
+    if (!items.isEmpty() && !commandLine.NewWindow && UsesOneWindow(config)
+        && platform::HandItemsToRunningCopy(QString::fromLatin1(platform::kMediaBusName), items, kHandoverWaitMs))
+        return 0;
     const platform::TVideoOutput output = commandLine.Renderer.value_or(platform::DefaultVideoOutput());
 
     // The outputs that worked here last time are tried first.
@@ -57,13 +82,10 @@ int main(int argc, char **argv)
     const TOutputMemory outputMemory = ReadOutputMemory(outputMemoryFile);
     const QStringList playerOptions = ApplyOutputMemory(platform::PlayerOptions(), outputMemory, outputEnvironment,
                                                         QDateTime::currentDateTimeUtc());
-    // Items from the command line or the desktop's file:// URLs, in the one form the
-    // program keeps: absolute, decoded.
-    TMainWindowContext context{prompts, QString(), ItemsFromInput(commandLine.Items, QDir::currentPath()), playerOptions};
+    TMainWindowContext context{prompts, QString(), items, playerOptions};
     context.OutputLearner = TOutputLearner(outputMemoryFile, outputEnvironment, outputMemory);
     context.RendererMode = output == platform::TVideoOutput::OpenGL ? rmOpenGL : rmEmbedding;
     TAppForms forms = CreateAppForms(context);
-    const platform::ConfigLocation config = platform::ConfigFiles();
     forms.MainWindow->SetConfigFile(config.WriteFile, config.ReadFile);
     QApplication::setWindowIcon(forms.MainWindow->windowIcon());
     // Closing the main window ends the program, even with a dialog still open.

@@ -142,8 +142,8 @@ void TMainWindow::SetUpControls()
 
     PlaylistMenu = new QMenu(this);
     PlaylistMenu->setObjectName(QStringLiteral("playlistMenu"));
-    PlaylistMenu->addActions({ui->actionPlaylistAddFiles, ui->actionPlaylistAddFolder, ui->actionPlaylistRemove,
-                              ui->separatorPlaylistSave, ui->actionPlaylistSave, ui->actionPlaylistLoad,
+    PlaylistMenu->addActions({ui->actionPlaylistSave, ui->actionPlaylistLoad, ui->separatorPlaylistSave,
+                              ui->actionPlaylistAddFiles, ui->actionPlaylistAddFolder, ui->actionPlaylistRemove,
                               ui->separatorPlaylistClear, ui->actionPlaylistClear});
 
     VideoMenu = new QMenu(this);

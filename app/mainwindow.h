@@ -157,6 +157,9 @@ private:
     void OpenLink(const QString &link, qint32 startMs);
     // The open-file dialog, started in the playing item's folder or the last folder used.
     QString AskOpenFileWhereTheUserIs(TFileDialogRequest request);
+    // Media files (several at once) and a folder, asked for the same way; empty when cancelled.
+    QStringList AskMediaFilesWhereTheUserIs();
+    QString AskFolderWhereTheUserIs();
 
     QString FLastFolder; // folder of the last file chosen in an open-file dialog
 
@@ -366,6 +369,9 @@ public:
 
 private:
     void SampleDesktopState();
+    // Items another start handed over (or an MPRIS OpenUri): the window comes to the front
+    // and opens them as the command line would.
+    void OpenHandedItems(const QStringList &items);
     QPointer<platform::TDesktopSession> FDesktop;
     QElapsedTimer FDesktopClock;
 

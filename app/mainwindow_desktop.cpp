@@ -1,6 +1,7 @@
 // The desktop's view of the player: media keys, panel widgets and the screensaver.
 #include "app/mainwindow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -76,7 +77,8 @@ void TMainWindow::EnableDesktopIntegration()
         if (const std::optional<int> percent = SpeedPercentForRate(rate))
             mpv->SetSpeed(static_cast<quint16>(*percent));
     };
-    FDesktop = new platform::TDesktopSession(QStringLiteral("corvena_player"), std::move(c), this);
+    c.OpenItems = [this](const QStringList &items) { OpenHandedItems(items); };
+    FDesktop = new platform::TDesktopSession(QString::fromLatin1(platform::kMediaBusName), std::move(c), this);
     if (!FDesktop->IsConnected())
         return; // no session bus: nothing to tell
     auto *timer = new QTimer(this);
@@ -112,4 +114,23 @@ void TMainWindow::SampleDesktopState()
     if (platform::IsPositionJump(FDesktop->State(), s, now) && s.PlaybackStatus != Status::Stopped)
         FDesktop->NotifySeeked(s.PositionMs);
     FDesktop->Update(s);
+}
+
+void TMainWindow::OpenHandedItems(const QStringList &items)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    // Absolute already when another start sent them; an MPRIS address may be a file:// URL.
+    const QStringList own = ItemsFromInput(items, QDir::rootPath());
+    // While long work keeps the item from changing, nothing handed over is lost: it is listed.
+    if (Busy() != TBusyWork::None) {
+        QHash<QString, qint64> lengths;
+        AddTextsToPlaylist(ExpandListFiles(own, lengths));
+        ShowListedLengths(lengths);
+        RefuseItemChange();
+        return;
+    }
+    OpenItems(own);
 }

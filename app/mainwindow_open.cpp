@@ -126,23 +126,32 @@ void TMainWindow::OpenItems(const QStringList &items)
 
 void TMainWindow::FileOpenClick()
 {
-    TFileDialogRequest request;
-    request.Filter = MediaOpenFilter();
-    request.Folder = OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder);
-    const QStringList files = FPrompts.AskOpenFiles(this, request);
-    if (files.isEmpty())
-        return;
-    FLastFolder = QFileInfo(files.first()).absolutePath();
-    OpenItems(files);
+    OpenItems(AskMediaFilesWhereTheUserIs());
 }
 
 void TMainWindow::FileOpenFolderClick()
 {
+    if (const QString folder = AskFolderWhereTheUserIs(); !folder.isEmpty())
+        PlayItem(folder);
+}
+
+QStringList TMainWindow::AskMediaFilesWhereTheUserIs()
+{
+    TFileDialogRequest request;
+    request.Filter = MediaOpenFilter();
+    request.Folder = OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder);
+    const QStringList files = FPrompts.AskOpenFiles(this, request);
+    if (!files.isEmpty())
+        FLastFolder = QFileInfo(files.first()).absolutePath();
+    return files;
+}
+
+QString TMainWindow::AskFolderWhereTheUserIs()
+{
     const QString folder = FPrompts.AskFolder(this, OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder));
-    if (folder.isEmpty())
-        return;
-    FLastFolder = folder;
-    PlayItem(folder);
+    if (!folder.isEmpty())
+        FLastFolder = folder;
+    return folder;
 }
 
 QString TMainWindow::AskOpenFileWhereTheUserIs(TFileDialogRequest request)

@@ -262,23 +262,13 @@ void TMainWindow::PlaylistButtonClick()
 
 void TMainWindow::PlaylistAddFilesClick()
 {
-    TFileDialogRequest request;
-    request.Filter = MediaOpenFilter();
-    request.Folder = OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder);
-    const QStringList files = FPrompts.AskOpenFiles(this, request);
-    if (files.isEmpty())
-        return;
-    FLastFolder = QFileInfo(files.first()).absolutePath();
-    AddTextsToPlaylist(files);
+    AddTextsToPlaylist(AskMediaFilesWhereTheUserIs());
 }
 
 void TMainWindow::PlaylistAddFolderClick()
 {
-    const QString folder = FPrompts.AskFolder(this, OpenDialogFolder(FCurrentFile, FIsAddress, FLastFolder));
-    if (folder.isEmpty())
-        return;
-    FLastFolder = folder;
-    AddTextsToPlaylist({folder});
+    if (const QString folder = AskFolderWhereTheUserIs(); !folder.isEmpty())
+        AddTextsToPlaylist({folder});
 }
 
 void TMainWindow::PlaylistRemoveClick()

@@ -92,6 +92,7 @@ void TMainWindow::LoadSettings()
         OptionsAlwaysOnTopClick();
     ui->actionOptionsHardwareDecoding->setChecked(s.HardwareDecoding);
     mpv->AddOption(s.HardwareDecoding ? QStringLiteral("hwdec=auto-safe") : QStringLiteral("hwdec=no"));
+    ui->actionOptionsOneWindow->setChecked(s.OneWindow);
     FAudioDevice = s.AudioDevice;
     if (!FAudioDevice.isEmpty())
         mpv->AddOption(QStringLiteral("audio-device=") + FAudioDevice);
@@ -142,6 +143,7 @@ QString TMainWindow::StoreSettings()
     s.AlwaysOnTop = ui->actionOptionsAlwaysOnTop->isChecked();
     s.HardwareDecoding = ui->actionOptionsHardwareDecoding->isChecked();
     s.AudioDevice = FAudioDevice;
+    s.OneWindow = ui->actionOptionsOneWindow->isChecked();
 
     WriteSettings(*ini, s);
     if (!SaveIniFile(*ini, FConfigFile, &error))

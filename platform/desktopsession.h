@@ -32,6 +32,9 @@ struct TMediaCommands {
     std::function<void(qint64 positionMs)> SetPosition;
     std::function<void(double volume)> SetVolume; // as the bus sent it: any double
     std::function<void(double rate)> SetRate;     // as the bus sent it: any double
+    // Items another start of the program handed over, or an address from MPRIS OpenUri,
+    // as they came: the window makes them its own.
+    std::function<void(const QStringList &items)> OpenItems;
 };
 
 // True when the screensaver must be held off in this state.
@@ -39,6 +42,15 @@ bool WantsScreensaverInhibited(const TMediaState &state);
 // True when the position moved other than by playing on since the previous state,
 // elapsedMs later: a seek that the desktop is told about.
 bool IsPositionJump(const TMediaState &before, const TMediaState &now, qint64 elapsedMs);
+
+// The name the program's MPRIS service is registered under (after "org.mpris.MediaPlayer2.").
+inline constexpr char kMediaBusName[] = "corvena_player";
+
+// A second start: hands items to the copy already running under busName, which plays
+// the first and lists the rest. False, at once, without a session bus or a running
+// copy, and after timeoutMs when the running copy does not answer: the caller then
+// starts on its own.
+bool HandItemsToRunningCopy(const QString &busName, const QStringList &items, int timeoutMs);
 
 class TDesktopSession : public QObject {
     Q_OBJECT

@@ -167,7 +167,11 @@ public slots:
         if (const auto &f = FSession.Commands().SetPosition)
             QMetaObject::invokeMethod(this, [f, positionUs] { f(positionUs / kUsPerMs); }, Qt::QueuedConnection);
     }
-    void OpenUri(const QString &) {}
+    void OpenUri(const QString &uri)
+    {
+        if (const auto &f = FSession.Commands().OpenItems)
+            QMetaObject::invokeMethod(this, [f, uri] { f({uri}); }, Qt::QueuedConnection);
+    }
 
 signals:
     void Seeked(qlonglong positionUs);
@@ -276,6 +280,31 @@ private:
     std::unique_ptr<QDBusPendingCallWatcher> FPending;
 };
 
+// The program's own interface beside MPRIS: a second start hands its items over here.
+constexpr char kHandoverInterface[] = "org.corvena.Player1";
+
+class TItemHandover : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.corvena.Player1")
+public:
+    TItemHandover(QObject *object, TDesktopSession &session)
+        : QDBusAbstractAdaptor(object), FSession(session)
+    {
+    }
+
+public slots:
+    // Answered at once; the items are opened once the call has returned, so the caller
+    // never waits on the opening.
+    void OpenItems(const QStringList &items)
+    {
+        if (const auto &f = FSession.Commands().OpenItems)
+            QMetaObject::invokeMethod(this, [f, items] { f(items); }, Qt::QueuedConnection);
+    }
+
+private:
+    TDesktopSession &FSession;
+};
+
 struct TDesktopSession::TImpl {
     QDBusConnection Bus{QDBusConnection::sessionBus()};
     QString Name;
@@ -291,6 +320,7 @@ TDesktopSession::TDesktopSession(const QString &busName, TMediaCommands commands
         return;
     new TMprisRoot(&FImpl->Object, *this);
     FImpl->Player = new TMprisPlayer(&FImpl->Object, *this);
+    new TItemHandover(&FImpl->Object, *this);
     if (!FImpl->Bus.registerObject(QString::fromLatin1(kObjectPath), &FImpl->Object))
         return;
     // A second running copy takes a name of its own, as MPRIS describes.
@@ -361,6 +391,26 @@ void TDesktopSession::NotifySeeked(qint64 positionMs)
     FState.PositionMs = positionMs;
     if (IsConnected())
         emit FImpl->Player->Seeked(positionMs * kUsPerMs);
+}
+
+bool HandItemsToRunningCopy(const QString &busName, const QStringList &items, int timeoutMs)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QString name = QStringLiteral("org.mpris.MediaPlayer2.") + busName;
+    // Asked with the same bound as the handover: a bus that does not answer is no bus.
+    QDBusMessage owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    owner << name;
+    const QDBusMessage running = bus.call(owner, QDBus::Block, timeoutMs);
+    if (running.type() != QDBusMessage::ReplyMessage || running.arguments().value(0).toBool() != true)
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(name, QString::fromLatin1(kObjectPath),
+                                                       QString::fromLatin1(kHandoverInterface), QStringLiteral("OpenItems"));
+    call << items;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace platform

@@ -37,6 +37,7 @@ const TKeyRow kKeys[] = {
     {"Player", "AlwaysOnTop", &TSettings::AlwaysOnTop},
     {"Player", "HardwareDecoding", &TSettings::HardwareDecoding},
     {"Player", "AudioDevice", &TSettings::AudioDevice},
+    {"Player", "OneWindow", &TSettings::OneWindow},
 };
 
 // The value a text stands for in a row, nullopt when it reads as the default.

@@ -35,6 +35,7 @@ struct TSettings {
     bool AlwaysOnTop = false;                  // the window stays above other windows
     bool HardwareDecoding = true;              // libmpv's "auto-safe" decoders, else software only
     QString AudioDevice;                       // libmpv's device name; empty: the system's default
+    bool OneWindow = true;                     // a second start hands its items to the running window
 
     bool operator==(const TSettings &) const = default;
 };

@@ -46,7 +46,8 @@ const char *const kFreshFile =
     "Resume=1\n"
     "AlwaysOnTop=0\n"
     "HardwareDecoding=1\n"
-    "AudioDevice=\n";
+    "AudioDevice=\n"
+    "OneWindow=1\n";
 
 } // namespace
 
@@ -296,6 +297,7 @@ TEST(SettingsMapping, EveryKeyRoundTrips)
     s.Resume = false;
     s.AlwaysOnTop = true;
     s.HardwareDecoding = false;
+    s.OneWindow = false;
     s.AudioDevice = QStringLiteral("pulse/alsa_output.usb-headset");
     TIniFile ini;
     WriteSettings(ini, s);

@@ -151,20 +151,25 @@ void FreeNode(mpv_node *node)
     node->format = MPV_FORMAT_NONE;
 }
 
+// An array node of maps, each as TrackNode makes it.
+void MapArrayNode(mpv_node *node, const std::vector<std::map<std::string, std::string>> &maps)
+{
+    node->format = MPV_FORMAT_NODE_ARRAY;
+    auto *list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
+    list->num = static_cast<int>(maps.size());
+    list->values = static_cast<mpv_node *>(std::calloc(maps.size() + 1, sizeof(mpv_node)));
+    for (size_t i = 0; i < maps.size(); ++i)
+        list->values[i] = TrackNode(maps[i]);
+    node->u.list = list;
+}
+
 int ReadProperty(const char *name, mpv_format format, void *data)
 {
     std::lock_guard lock(g_mutex);
     if (std::strcmp(name, "track-list") == 0 && format == MPV_FORMAT_NODE) {
         if (g_properties.count("track-list-error"))
             return std::atoi(g_properties["track-list-error"].c_str());
-        auto *node = static_cast<mpv_node *>(data);
-        node->format = MPV_FORMAT_NODE_ARRAY;
-        auto *list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
-        list->num = static_cast<int>(g_tracks.size());
-        list->values = static_cast<mpv_node *>(std::calloc(g_tracks.size() + 1, sizeof(mpv_node)));
-        for (size_t i = 0; i < g_tracks.size(); ++i)
-            list->values[i] = TrackNode(g_tracks[i]);
-        node->u.list = list;
+        MapArrayNode(static_cast<mpv_node *>(data), g_tracks);
         return 0;
     }
     auto it = g_properties.find(name);
@@ -191,14 +196,7 @@ int ReadProperty(const char *name, mpv_format format, void *data)
             }
             maps.push_back(fields);
         }
-        auto *node = static_cast<mpv_node *>(data);
-        node->format = MPV_FORMAT_NODE_ARRAY;
-        auto *list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
-        list->num = static_cast<int>(maps.size());
-        list->values = static_cast<mpv_node *>(std::calloc(maps.size() + 1, sizeof(mpv_node)));
-        for (size_t i = 0; i < maps.size(); ++i)
-            list->values[i] = TrackNode(maps[i]);
-        node->u.list = list;
+        MapArrayNode(static_cast<mpv_node *>(data), maps);
         return 0;
     }
     switch (format) {

@@ -179,6 +179,19 @@ class Player:
         vals = dict(line.split("=") for line in out.splitlines() if "=" in line)
         return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
 
+    def settled_geometry(self, steady=0.6, timeout=10.0):
+        """The geometry once the window has stopped moving: the window manager may still
+        place it after it first shows, and a pointer aimed before that misses."""
+        state = {"last": None, "since": time.monotonic()}
+
+        def still():
+            now = self.geometry()
+            if now != state["last"]:
+                state["last"], state["since"] = now, time.monotonic()
+                return None
+            return now if time.monotonic() - state["since"] >= steady else None
+        return wait_until(still, timeout, what="the window to stop moving")
+
     def activate(self):
         xdotool("windowactivate", "--sync", self.window(), check=False)
         xdotool("windowfocus", "--sync", self.window(), check=False)

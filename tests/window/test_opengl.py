@@ -31,6 +31,7 @@ class OpenGLOutput(unittest.TestCase):
 
             sw, sh = screen_size()
             p.activate()
+            p.settled_geometry()
             xdotool("mousemove", "--window", p.window(), w // 2, 100)
             xdotool("key", "f")
             wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen by key over the video")
@@ -49,6 +50,7 @@ class OpenGLOutput(unittest.TestCase):
             wait_until(lambda: shows_picture(p, w, h), 30, what="the clip's colours in the window")
             sw, sh = screen_size()
             p.activate()
+            p.settled_geometry()
             xdotool("mousemove", "--window", p.window(), w // 2, 100)
             xdotool("click", "--repeat", 2, "--delay", 80, 1)
             wait_until(lambda: p.geometry() == (0, 0, sw, sh), 30, what="fullscreen after a double click")

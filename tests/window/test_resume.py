@@ -133,7 +133,7 @@ class Resume(unittest.TestCase):
         q.window()
         q.click(15, 10)  # the File menu
         time.sleep(0.5)
-        xdotool("key", "Down", "Down", "Right")  # Open, Recent, into its list
+        xdotool("key", "Down", "Down", "Down", "Right")  # Open, Open folder, Recent, into its list
         time.sleep(0.5)
         xdotool("key", "Return")  # the newest entry
         q.wait_title("clip2.mkv - " + TITLE, 30)
