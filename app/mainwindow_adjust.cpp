@@ -29,9 +29,18 @@ constexpr int kWheelNotch = 120;
 constexpr int kWheelSeekMs = 5000;
 constexpr int kWheelVolumeStep = 5;
 
-QString SetText(double value)
+// Each adjustment's one way to libmpv, for a change and for a new item alike.
+void SendDelay(TMPVPlayer &player, const char *property, qint32 ms)
 {
-    return QString::number(value, 'g', 12);
+    player.Command({QStringLiteral("set"), QString::fromLatin1(property), QString::number(DelaySeconds(ms), 'g', 12)});
+}
+void SendAspect(TMPVPlayer &player, int index)
+{
+    player.Command({QStringLiteral("set"), QStringLiteral("video-aspect-override"), QString::fromLatin1(kAspectChoices[index].Value)});
+}
+void SendRotation(TMPVPlayer &player, int degrees)
+{
+    player.Command({QStringLiteral("set"), QStringLiteral("video-rotate"), qint64(degrees)});
 }
 } // namespace
 
@@ -120,7 +129,7 @@ void TMainWindow::SayAdjustment(const QString &text)
 void TMainWindow::StepSubtitleDelay(qint32 deltaMs)
 {
     FAdjust.SubtitleDelayMs = deltaMs == 0 ? 0 : FAdjust.SubtitleDelayMs + deltaMs;
-    mpv->Command({QStringLiteral("set"), QStringLiteral("sub-delay"), SetText(DelaySeconds(FAdjust.SubtitleDelayMs))});
+    SendDelay(*mpv, "sub-delay", FAdjust.SubtitleDelayMs);
     ShowAdjustments();
     SayAdjustment(QStringLiteral("Subtitle delay: ") + DelayText(FAdjust.SubtitleDelayMs));
 }
@@ -128,7 +137,7 @@ void TMainWindow::StepSubtitleDelay(qint32 deltaMs)
 void TMainWindow::StepAudioDelay(qint32 deltaMs)
 {
     FAdjust.AudioDelayMs = deltaMs == 0 ? 0 : FAdjust.AudioDelayMs + deltaMs;
-    mpv->Command({QStringLiteral("set"), QStringLiteral("audio-delay"), SetText(DelaySeconds(FAdjust.AudioDelayMs))});
+    SendDelay(*mpv, "audio-delay", FAdjust.AudioDelayMs);
     ShowAdjustments();
     SayAdjustment(QStringLiteral("Audio delay: ") + DelayText(FAdjust.AudioDelayMs));
 }
@@ -136,8 +145,7 @@ void TMainWindow::StepAudioDelay(qint32 deltaMs)
 void TMainWindow::SetAspect(int index)
 {
     FAdjust.AspectIndex = index >= 0 && index < int(kAspectChoices.size()) ? index : 0;
-    mpv->Command({QStringLiteral("set"), QStringLiteral("video-aspect-override"),
-                  QString::fromLatin1(kAspectChoices[FAdjust.AspectIndex].Value)});
+    SendAspect(*mpv, FAdjust.AspectIndex);
     ShowAdjustments();
     SayAdjustment(QStringLiteral("Aspect ratio: ") + QString::fromLatin1(kAspectChoices[FAdjust.AspectIndex].Caption));
 }
@@ -145,7 +153,7 @@ void TMainWindow::SetAspect(int index)
 void TMainWindow::SetRotation(int degrees)
 {
     FAdjust.RotationDegrees = ValidRotation(degrees);
-    mpv->Command({QStringLiteral("set"), QStringLiteral("video-rotate"), qint64(FAdjust.RotationDegrees)});
+    SendRotation(*mpv, FAdjust.RotationDegrees);
     ShowAdjustments();
     SayAdjustment(QStringLiteral("Rotation: %1\u00b0").arg(FAdjust.RotationDegrees));
 }
@@ -283,11 +291,10 @@ void TMainWindow::StartItemAdjustments(const std::optional<TItemMemory> &memory)
     FAdjust.AspectIndex = AspectIndexOf(m.Aspect);
     FAdjust.RotationDegrees = ValidRotation(m.Rotation);
     // libmpv keeps these from item to item: each is set for every item.
-    mpv->Command({QStringLiteral("set"), QStringLiteral("sub-delay"), SetText(DelaySeconds(FAdjust.SubtitleDelayMs))});
-    mpv->Command({QStringLiteral("set"), QStringLiteral("audio-delay"), SetText(DelaySeconds(FAdjust.AudioDelayMs))});
-    mpv->Command({QStringLiteral("set"), QStringLiteral("video-aspect-override"),
-                  QString::fromLatin1(kAspectChoices[FAdjust.AspectIndex].Value)});
-    mpv->Command({QStringLiteral("set"), QStringLiteral("video-rotate"), qint64(FAdjust.RotationDegrees)});
+    SendDelay(*mpv, "sub-delay", FAdjust.SubtitleDelayMs);
+    SendDelay(*mpv, "audio-delay", FAdjust.AudioDelayMs);
+    SendAspect(*mpv, FAdjust.AspectIndex);
+    SendRotation(*mpv, FAdjust.RotationDegrees);
     for (const TEqualizerControl &control : kEqualizerControls)
         mpv->Command({QStringLiteral("set"), QString::fromLatin1(control.Property), qint64(0)});
     if (FEqualizer)

@@ -37,13 +37,22 @@ void RememberPosition(QVector<TResumeEntry> &entries, const QString &item, qint3
         entries.remove(0, entries.size() - kResumeLimit);
 }
 
-std::optional<TItemMemory> ResumeMemory(const QVector<TResumeEntry> &entries, const QString &item)
+namespace {
+// The entry kept for item (its text as it is stored); null when there is none.
+const TResumeEntry *EntryOf(const QVector<TResumeEntry> &entries, const QString &item)
 {
     const QString kept = AddressWithoutSecrets(item);
     for (const TResumeEntry &e : entries)
         if (SameItem(e.Item, kept))
-            return e.Memory;
-    return std::nullopt;
+            return &e;
+    return nullptr;
+}
+} // namespace
+
+std::optional<TItemMemory> ResumeMemory(const QVector<TResumeEntry> &entries, const QString &item)
+{
+    const TResumeEntry *e = EntryOf(entries, item);
+    return e ? std::optional(e->Memory) : std::nullopt;
 }
 
 bool ForgetPosition(QVector<TResumeEntry> &entries, const QString &item)
@@ -53,11 +62,8 @@ bool ForgetPosition(QVector<TResumeEntry> &entries, const QString &item)
 
 std::optional<qint32> ResumePosition(const QVector<TResumeEntry> &entries, const QString &item)
 {
-    const QString kept = AddressWithoutSecrets(item);
-    for (const TResumeEntry &e : entries)
-        if (SameItem(e.Item, kept))
-            return e.PositionMs;
-    return std::nullopt;
+    const TResumeEntry *e = EntryOf(entries, item);
+    return e ? std::optional(e->PositionMs) : std::nullopt;
 }
 
 void AddRecentItem(QStringList &recent, const QString &item)
