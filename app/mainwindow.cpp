@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMenu>
 #include <QShowEvent>
 #include <QSplitterHandle>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include "widgets/appresources.h"
 #include "widgets/scaling.h"
@@ -124,7 +126,7 @@ void TMainWindow::SetUpControls()
     move(kDesignedPosition);
 
     // Menus: separators, the hidden one, and the three context menus.
-    for (QAction *separator : {ui->separatorPlaylistSave, ui->separatorFileAddresses, ui->separatorSubtitlesTracks, ui->separatorFileExit, ui->separatorPlaylistClear, ui->separatorVideoMenuPlay,
+    for (QAction *separator : {ui->separatorPlaylistSave, ui->separatorFileAddresses, ui->separatorSubtitlesTracks, ui->separatorFileExit, ui->separatorPlaylistClear, ui->separatorPlaylistFind, ui->separatorPlaylistSort, ui->separatorVideoMenuPlay,
                                ui->separatorVideoMenuFullscreen, ui->separatorVideoScreenshot})
         separator->setSeparator(true);
     ui->separatorSubtitlesTracks->setVisible(false);
@@ -144,7 +146,10 @@ void TMainWindow::SetUpControls()
     PlaylistMenu->setObjectName(QStringLiteral("playlistMenu"));
     PlaylistMenu->addActions({ui->actionPlaylistSave, ui->actionPlaylistLoad, ui->separatorPlaylistSave,
                               ui->actionPlaylistAddFiles, ui->actionPlaylistAddFolder, ui->actionPlaylistRemove,
-                              ui->separatorPlaylistClear, ui->actionPlaylistClear});
+                              ui->actionPlaylistRemoveMissing, ui->separatorPlaylistFind, ui->actionPlaylistFind,
+                              ui->actionPlaylistShuffle, ui->separatorPlaylistSort, ui->actionPlaylistSortName,
+                              ui->actionPlaylistSortLength, ui->actionPlaylistSortDate, ui->separatorPlaylistClear,
+                              ui->actionPlaylistClear});
 
     VideoMenu = new QMenu(this);
     VideoMenu->setObjectName(QStringLiteral("videoMenu"));
@@ -158,10 +163,27 @@ void TMainWindow::SetUpControls()
     ui->videoArea->handle(1)->setObjectName(QStringLiteral("playlistSplitterHandle"));
     mpv->PopupMenu = VideoMenu;
 
+    // The playlist panel takes the grid's place beside the video: the find box (shown
+    // while finding) over the grid.
+    FPlaylistPanel = new QWidget;
+    FPlaylistPanel->setObjectName(QStringLiteral("playlistPanel"));
+    FPlaylistFind = new QLineEdit(FPlaylistPanel);
+    FPlaylistFind->setObjectName(QStringLiteral("playlistFind"));
+    FPlaylistFind->setPlaceholderText(QStringLiteral("Find in playlist"));
+    FPlaylistFind->setClearButtonEnabled(true);
+    FPlaylistFind->hide();
+    ui->videoArea->replaceWidget(1, FPlaylistPanel);
+    auto *panelColumn = new QVBoxLayout(FPlaylistPanel);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    panelColumn->setSpacing(0);
+    panelColumn->addWidget(FPlaylistFind);
+    panelColumn->addWidget(ui->playlistGrid);
+    ui->playlistGrid->show(); // inside the panel, which shows and hides for it
+
     ui->playlistGrid->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid palette(midlight); }"));
-    ui->playlistGrid->resize(kGridWidth, ui->playlistGrid->height());
+    FPlaylistPanel->resize(kGridWidth, FPlaylistPanel->height());
     ui->videoArea->setSizes({kDesignedClientSize.width() - kGridWidth - ui->videoArea->handleWidth(), kGridWidth});
-    ui->playlistGrid->hide();
+    FPlaylistPanel->hide();
     connect(ui->playlistGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PlaylistMenu->popup(ui->playlistGrid->viewport()->mapToGlobal(pos)); });
 

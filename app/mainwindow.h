@@ -23,6 +23,7 @@
 #include "player/mpvchapters.h"
 #include "player/outputmemory.h"
 #include "player/tracklist.h"
+#include "playlist/playlistorder.h"
 #include "tools/savedialog.h"
 
 class QAction;
@@ -43,6 +44,9 @@ class TDesktopSession;
 class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
+class TPlaylistFilter;
+class TDetachedWork;
+class QLineEdit;
 class TPrompts;
 class TSeekPreviewer;
 class TSeekPreviewPopup;
@@ -96,6 +100,7 @@ struct TMainWindowState {
     quint8 FMutedSliderWidth = 0;  // volume fill width when mute was pressed
     bool FFullscreen = false;
     quint8 FLoopMode = 0;          // 0 no loop, 1 the item, 2 the playlist
+    bool FShuffle = false;         // Next and the automatic advance go by FShuffleOrder
     bool FPlaying = false;
     QString FLastScreenshot;       // full path of the last screenshot written
     bool FFitSize = false;         // "Resize window": always actionVideoResizeWindow's check mark
@@ -286,6 +291,8 @@ private:
     void AddItemsToGrid(const QStringList &items);
     void SelectPlaylistRow(int index);
     void FormDropFiles(const QStringList &names, const QPoint &globalPos);
+    // Files, folders and playlist files taken into the list before position dest (-1: at the end).
+    void InsertIntoPlaylist(const QStringList &names, int dest);
     void PlaylistGridMouseDown(Qt::MouseButton button, int x, int y);
     void PlaylistGridMouseMove(int x, int y);
     void PlaylistGridMouseUp(Qt::MouseButton button, int x, int y);
@@ -300,6 +307,18 @@ private:
     void PlaylistAddFilesClick();
     void PlaylistAddFolderClick();
     void PlaylistRemoveClick(); // the selected rows; also the Delete key in the grid
+    void PlaylistRemoveMissingClick();
+    void PlaylistShuffleClick();
+    void PlaylistSortClick(TPlaylistSort by);
+    // Sorts the list as it is now by the keys found for items (times by item).
+    void SortPlaylistBy(const QList<qint64> &keys);
+    void PlaylistFindClick(); // shows the find box (Ctrl+F)
+    void ClosePlaylistFind();
+    void ShowPlaylist(bool visible);
+    // The list position of the grid row at y (viewport coordinates), -1 for none.
+    int PlaylistItemAt(int y) const;
+    // The list positions of the grid's selected rows.
+    QList<int> SelectedPlaylistItems() const;
     // The items of a playlist file of any format, resolved against its folder, and the
     // lengths it gives by item; nullopt (the user told why) when it cannot be read.
     std::optional<QStringList> ReadListFile(const QString &path, QHash<QString, qint64> &lengths);
@@ -313,6 +332,11 @@ private:
         QPoint At;
     };
     std::optional<TGridPress> FGridPress; // a press on an item row not yet let go or dragged
+    QWidget *FPlaylistPanel = nullptr;    // the find box over the grid, beside the video; owned by the splitter
+    QLineEdit *FPlaylistFind = nullptr;   // owned by the panel
+    TPlaylistFilter *FPlaylistView = nullptr; // the grid's rows: the list, filtered while finding; owned by the window
+    TDetachedWork *FPlaylistLook = nullptr;   // looks at the listed files (dates, missing ones); owned by the window
+    TShuffleOrder FShuffleOrder;
     // Items that failed since the last one that played: a round of them ends the chain.
     int FFailedInRow = 0;
 

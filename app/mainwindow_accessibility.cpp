@@ -13,6 +13,7 @@
 #include "common/keytable.h"
 #include "common/transportmath.h"
 #include "player/mpvplayer.h"
+#include "playlist/playlistfilter.h"
 #include "playlist/playlistmodel.h"
 #include "ui_mainwindow.h"
 
@@ -123,8 +124,8 @@ void TMainWindow::BindAccessibility()
                         const int key = static_cast<QKeyEvent *>(event)->key();
                         if (key != Qt::Key_Return && key != Qt::Key_Enter)
                             return false;
-                        const int row = ui->playlistGrid->currentIndex().row();
-                        if (row >= 0 && row < FPlaylist->Count()) {
+                        const int row = FPlaylistView->ItemRow(ui->playlistGrid->currentIndex().row());
+                        if (row >= 0) {
                             const QString item = FPlaylist->Item(row);
                             PlayItem(item);
                         }

@@ -9,6 +9,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QIcon>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,13 +22,17 @@
 
 #include "app/accessibility.h"
 #include "app/itemrules.h"
+#include "common/detachedwork.h"
+#include "playlist/itemaddress.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistfile.h"
 #include "playlist/foreignplaylist.h"
 #include "playlist/medialist.h"
 #include "playlist/playlistfolder.h"
+#include "playlist/playlistfilter.h"
 #include "playlist/playlistmodel.h"
+#include "playlist/playlistorder.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -49,7 +55,8 @@ QStringList DroppedNames(const QMimeData *mime)
 void TMainWindow::BindPlaylist()
 {
     FPlaylist = new TPlaylistModel(this);
-    ui->playlistGrid->setModel(FPlaylist);
+    FPlaylistView = new TPlaylistFilter(FPlaylist, this);
+    ui->playlistGrid->setModel(FPlaylistView);
     QHeaderView *header = ui->playlistGrid->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed); // column widths follow the grid only
     header->setSectionsClickable(false);
@@ -121,6 +128,55 @@ void TMainWindow::BindPlaylist()
     connect(ui->actionPlaylistAddFiles, &QAction::triggered, this, [this] { PlaylistAddFilesClick(); });
     connect(ui->actionPlaylistAddFolder, &QAction::triggered, this, [this] { PlaylistAddFolderClick(); });
     connect(ui->actionPlaylistRemove, &QAction::triggered, this, [this] { PlaylistRemoveClick(); });
+    connect(ui->actionPlaylistRemoveMissing, &QAction::triggered, this, [this] { PlaylistRemoveMissingClick(); });
+    connect(ui->actionPlaylistShuffle, &QAction::triggered, this, [this] { PlaylistShuffleClick(); });
+    connect(ui->actionPlaylistSortName, &QAction::triggered, this, [this] { PlaylistSortClick(TPlaylistSort::Name); });
+    connect(ui->actionPlaylistSortLength, &QAction::triggered, this, [this] { PlaylistSortClick(TPlaylistSort::Length); });
+    connect(ui->actionPlaylistSortDate, &QAction::triggered, this, [this] { PlaylistSortClick(TPlaylistSort::Date); });
+    connect(ui->actionPlaylistFind, &QAction::triggered, this, [this] { PlaylistFindClick(); });
+    addAction(ui->actionPlaylistFind); // Ctrl+F anywhere in the window, fullscreen too
+
+    // One look at the listed files at a time; the items that start one wait for it.
+    FPlaylistLook = new TDetachedWork(this);
+    connect(FPlaylistLook, &TDetachedWork::RunningChanged, this, [this](bool running) {
+        ui->actionPlaylistSortDate->setEnabled(!running);
+        ui->actionPlaylistRemoveMissing->setEnabled(!running);
+        if (running)
+            ui->statusBar->showMessage(QStringLiteral("Looking at the playlist's files..."));
+        else
+            ui->statusBar->clearMessage();
+    });
+
+    // The find box filters the rows as one types; Enter plays the first row shown, Down
+    // goes to the rows, Escape closes the box and shows every row again.
+    connect(FPlaylistFind, &QLineEdit::textChanged, this, [this](const QString &text) {
+        FPlaylistView->SetFindText(text);
+        if (const int row = FPlaylistView->ViewRow(FPlaylist->IndexOf(FCurrentFile)); row >= 0)
+            ui->playlistGrid->scrollTo(FPlaylistView->index(row, TPlaylistModel::ColItem));
+    });
+    (new TEventHook(this, {QEvent::KeyPress}, TEventHook::TFilter([this](QObject *, QEvent *event) {
+                        switch (static_cast<QKeyEvent *>(event)->key()) {
+                        case Qt::Key_Escape:
+                            ClosePlaylistFind();
+                            return true;
+                        case Qt::Key_Return:
+                        case Qt::Key_Enter:
+                            if (const int row = FPlaylistView->ItemRow(0); row >= 0)
+                                PlayItem(FPlaylist->Item(row));
+                            return true;
+                        case Qt::Key_Down:
+                            if (FPlaylistView->ItemRow(0) >= 0) {
+                                ui->playlistGrid->setFocus();
+                                ui->playlistGrid->selectionModel()->setCurrentIndex(
+                                    FPlaylistView->index(0, TPlaylistModel::ColItem),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                            }
+                            return true;
+                        default:
+                            return false;
+                        }
+                    })))
+        ->Watch(FPlaylistFind);
     // Delete acts on the grid's rows only while the grid has the focus.
     ui->actionPlaylistRemove->setShortcutContext(Qt::WidgetShortcut);
     ui->playlistGrid->addAction(ui->actionPlaylistRemove);
@@ -130,7 +186,7 @@ void TMainWindow::BindPlaylist()
 void TMainWindow::AddToPlaylist(const QString &item, bool showGrid)
 {
     if (showGrid)
-        ui->playlistGrid->show(); // the splitter handle comes with it
+        ShowPlaylist(true);
     if (IsFolder(item)) {
         AddFolderToPlaylist(item);
         return;
@@ -147,7 +203,7 @@ void TMainWindow::AddTextsToPlaylist(const QStringList &texts)
 {
     if (texts.isEmpty())
         return;
-    ui->playlistGrid->show();
+    ShowPlaylist(true);
     AddItemsToGrid(ExpandPlaylistTexts(texts));
 }
 
@@ -155,15 +211,35 @@ void TMainWindow::AddItemsToGrid(const QStringList &items)
 {
     if (items.isEmpty())
         return;
-    ui->playlistGrid->show();
+    ShowPlaylist(true);
     SelectPlaylistRow(FPlaylist->Add(items));
+}
+
+void TMainWindow::ShowPlaylist(bool visible)
+{
+    FPlaylistPanel->setVisible(visible); // the splitter handle comes and goes with it
+}
+
+int TMainWindow::PlaylistItemAt(int y) const
+{
+    return FPlaylistView->ItemRow(ui->playlistGrid->rowAt(y));
+}
+
+QList<int> TMainWindow::SelectedPlaylistItems() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : ui->playlistGrid->selectionModel()->selectedRows())
+        if (const int row = FPlaylistView->ItemRow(index.row()); row >= 0)
+            rows << row;
+    return rows;
 }
 
 void TMainWindow::SelectPlaylistRow(int index)
 {
-    if (index < 0)
-        return;
-    const QModelIndex cell = FPlaylist->index(index, TPlaylistModel::ColItem);
+    const int row = FPlaylistView->ViewRow(index);
+    if (row < 0)
+        return; // not listed, or hidden by the find box
+    const QModelIndex cell = FPlaylistView->index(row, TPlaylistModel::ColItem);
     ui->playlistGrid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ui->playlistGrid->scrollTo(cell);
 }
@@ -171,11 +247,32 @@ void TMainWindow::SelectPlaylistRow(int index)
 void TMainWindow::FormDropFiles(const QStringList &names, const QPoint &globalPos)
 {
     const QWidget *target = childAt(mapFromGlobal(globalPos));
-    if (target && (target == ui->playlistGrid || ui->playlistGrid->isAncestorOf(target))) {
-        AddTextsToPlaylist(names);
+    const bool onGrid = target && (target == ui->playlistGrid || ui->playlistGrid->isAncestorOf(target));
+    const bool subtitlesOnly =
+        std::all_of(names.cbegin(), names.cend(), [](const QString &name) { return IsSubtitleFileName(name); });
+    if (!onGrid || subtitlesOnly) {
+        OpenItems(names);
         return;
     }
-    OpenItems(names);
+    // Taken in where they are let go: before the row under the pointer, or after it
+    // in its lower half; below the last row, at the end.
+    const QPoint at = ui->playlistGrid->viewport()->mapFromGlobal(globalPos);
+    const int viewRow = ui->playlistGrid->rowAt(at.y());
+    int dest = FPlaylistView->ItemRow(viewRow);
+    if (dest >= 0 && at.y() > ui->playlistGrid->rowViewportPosition(viewRow) + ui->playlistGrid->rowHeight(viewRow) / 2)
+        ++dest;
+    InsertIntoPlaylist(names, dest);
+}
+
+void TMainWindow::InsertIntoPlaylist(const QStringList &names, int dest)
+{
+    QHash<QString, qint64> lengths;
+    const QStringList items = ExpandPlaylistTexts(ExpandListFiles(names, lengths));
+    if (items.isEmpty())
+        return;
+    ShowPlaylist(true);
+    SelectPlaylistRow(FPlaylist->Insert(items, dest < 0 ? FPlaylist->Count() : dest));
+    ShowListedLengths(lengths);
 }
 
 // A press starts its row's item when it is let go without having become a row drag; a
@@ -185,8 +282,7 @@ void TMainWindow::PlaylistGridMouseDown(Qt::MouseButton button, int x, int y)
     FGridPress.reset();
     if (button == Qt::RightButton)
         return; // the context menu opens
-    const int row = ui->playlistGrid->rowAt(y);
-    if (row >= 0 && row < FPlaylist->Count())
+    if (const int row = PlaylistItemAt(y); row >= 0)
         FGridPress = TGridPress{row, QPoint(x, y)};
 }
 
@@ -199,7 +295,7 @@ void TMainWindow::PlaylistGridMouseMove(int x, int y)
 void TMainWindow::PlaylistGridMouseUp(Qt::MouseButton button, int, int y)
 {
     const std::optional<TGridPress> press = std::exchange(FGridPress, std::nullopt);
-    if (button == Qt::RightButton || !press || ui->playlistGrid->rowAt(y) != press->Row || press->Row >= FPlaylist->Count())
+    if (button == Qt::RightButton || !press || PlaylistItemAt(y) != press->Row || press->Row >= FPlaylist->Count())
         return;
     const QString item = FPlaylist->Item(press->Row);
     // A click on the row that is playing only selects it; Enter restarts it.
@@ -223,6 +319,11 @@ void TMainWindow::PlaylistGridResize()
 
 void TMainWindow::NextButtonClick()
 {
+    if (FShuffle) {
+        if (const std::optional<QString> next = FShuffleOrder.Next(*FPlaylist, FCurrentFile, true))
+            PlayItem(*next);
+        return;
+    }
     const int i = NextClipIndex(*FPlaylist, FCurrentFile);
     if (i < 0)
         return;
@@ -232,6 +333,11 @@ void TMainWindow::NextButtonClick()
 
 void TMainWindow::PreviousButtonClick()
 {
+    if (FShuffle) {
+        if (const std::optional<QString> previous = FShuffleOrder.Previous(*FPlaylist, FCurrentFile))
+            PlayItem(*previous);
+        return;
+    }
     const int i = PreviousClipIndex(*FPlaylist, FCurrentFile);
     if (i < 0)
         return;
@@ -257,7 +363,91 @@ void TMainWindow::ShowLoopMode()
 
 void TMainWindow::PlaylistButtonClick()
 {
-    ui->playlistGrid->setVisible(!ui->playlistGrid->isVisible());
+    ShowPlaylist(!FPlaylistPanel->isVisible());
+}
+
+void TMainWindow::PlaylistShuffleClick()
+{
+    FShuffle = ui->actionPlaylistShuffle->isChecked();
+    if (FShuffle)
+        FShuffleOrder.Restart(*FPlaylist, FCurrentFile); // a fresh round from the playing item
+    ui->statusBar->showMessage(FShuffle ? QStringLiteral("Shuffle on") : QStringLiteral("Shuffle off"), 3000);
+}
+
+void TMainWindow::PlaylistSortClick(TPlaylistSort by)
+{
+    switch (by) {
+    case TPlaylistSort::Name:
+        SortPlaylistBy({});
+        break;
+    case TPlaylistSort::Length: {
+        QList<qint64> lengths;
+        lengths.reserve(FPlaylist->Count());
+        for (int i = 0; i < FPlaylist->Count(); ++i)
+            lengths.append(FPlaylist->Length(i).value_or(-1)); // unknown until an item has loaded
+        SortPlaylistBy(lengths);
+        break;
+    }
+    case TPlaylistSort::Date:
+        FPlaylistLook->Run([this, items = FPlaylist->Items()] {
+            const QList<qint64> times = ModificationTimes(items);
+            return std::function<void()>([this, items, times] {
+                // The list may have changed meanwhile: each item keeps the time found for it.
+                QHash<QString, qint64> timeOf;
+                for (int i = 0; i < items.size(); ++i)
+                    timeOf.insert(items[i], times[i]);
+                QList<qint64> keys;
+                for (const QString &item : FPlaylist->Items())
+                    keys.append(timeOf.value(item, -1));
+                SortPlaylistBy(keys);
+            });
+        });
+        break;
+    }
+}
+
+void TMainWindow::SortPlaylistBy(const QList<qint64> &keys)
+{
+    FPlaylist->ApplyOrder(SortOrder(FPlaylist->Items(), keys));
+    if (const QModelIndex current = ui->playlistGrid->currentIndex(); current.isValid())
+        ui->playlistGrid->scrollTo(current);
+}
+
+void TMainWindow::PlaylistRemoveMissingClick()
+{
+    FPlaylistLook->Run([this, items = FPlaylist->Items()] {
+        QStringList missing;
+        for (const QString &item : items)
+            if (!IsAddress(item) && !QFileInfo::exists(item))
+                missing << item;
+        return std::function<void()>([this, missing] {
+            QList<int> rows;
+            for (const QString &item : missing)
+                if (const int row = FPlaylist->IndexOf(item); row >= 0)
+                    rows << row;
+            const int removed = FPlaylist->RemoveItems(rows);
+            ui->statusBar->showMessage(removed == 0 ? QStringLiteral("No missing files")
+                                                    : QStringLiteral("Missing files removed: %1").arg(removed),
+                                       3000);
+        });
+    });
+}
+
+void TMainWindow::PlaylistFindClick()
+{
+    ShowPlaylist(true);
+    FPlaylistFind->show();
+    FPlaylistFind->setFocus();
+    FPlaylistFind->selectAll();
+}
+
+void TMainWindow::ClosePlaylistFind()
+{
+    FPlaylistFind->clear();
+    FPlaylistFind->hide();
+    ui->playlistGrid->setFocus();
+    if (const QModelIndex current = ui->playlistGrid->currentIndex(); current.isValid())
+        ui->playlistGrid->scrollTo(current);
 }
 
 void TMainWindow::PlaylistAddFilesClick()
@@ -273,9 +463,7 @@ void TMainWindow::PlaylistAddFolderClick()
 
 void TMainWindow::PlaylistRemoveClick()
 {
-    QList<int> rows;
-    for (const QModelIndex &index : ui->playlistGrid->selectionModel()->selectedRows())
-        rows << index.row();
+    const QList<int> rows = SelectedPlaylistItems();
     if (rows.isEmpty())
         return;
     const int first = *std::min_element(rows.cbegin(), rows.cend());
@@ -395,7 +583,9 @@ void TMainWindow::mpvEndFile(qint32 reason)
             ui->statusBar->showMessage(EndedEarlyMessage(ended), kEndedEarlyShownMs);
         FFailedInRow = 0;
     }
-    if (const std::optional<QString> next = ItemAfterEnd(*FPlaylist, ended, FLoopMode)) {
+    const std::optional<QString> next = FShuffle && FLoopMode != 1 ? FShuffleOrder.Next(*FPlaylist, ended, FLoopMode == 2)
+                                                                   : ItemAfterEnd(*FPlaylist, ended, FLoopMode);
+    if (next) {
         const int failedInRow = FFailedInRow;
         PlayItem(*next);
         FFailedInRow = failedInRow;

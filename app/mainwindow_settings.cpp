@@ -84,6 +84,8 @@ void TMainWindow::LoadSettings()
     ApplyVolume(FVolume);
     FLoopMode = quint8(s.Loop);
     ShowLoopMode();
+    FShuffle = s.Shuffle;
+    ui->actionPlaylistShuffle->setChecked(FShuffle);
     ApplySubtitleStyle();
     ui->actionOptionsResume->setChecked(s.Resume);
     ui->actionOptionsAlwaysOnTop->setChecked(s.AlwaysOnTop);
@@ -139,6 +141,7 @@ QString TMainWindow::StoreSettings()
     s.FitSize = ui->actionVideoResizeWindow->isChecked();
     s.Volume = FVolume;
     s.Loop = FLoopMode;
+    s.Shuffle = FShuffle;
     s.Resume = ui->actionOptionsResume->isChecked();
     s.AlwaysOnTop = ui->actionOptionsAlwaysOnTop->isChecked();
     s.HardwareDecoding = ui->actionOptionsHardwareDecoding->isChecked();

@@ -50,8 +50,11 @@ void TMainWindow::BindWindow()
                         if (!IsFirstKeyReceiver(receiver))
                             return;
                         // The menu bar in keyboard use (after Alt) takes letters as its
-                        // mnemonics and Escape as "leave the menu bar".
-                        if (qobject_cast<QMenuBar *>(QApplication::focusWidget()))
+                        // mnemonics and Escape as "leave the menu bar"; a text box in the
+                        // window (the playlist's find box) takes every key it is typed.
+                        const QWidget *focus = QApplication::focusWidget();
+                        if (qobject_cast<const QMenuBar *>(focus) ||
+                            (qobject_cast<const QLineEdit *>(focus) && focus->window() == this))
                             return;
                         const auto *key = static_cast<QKeyEvent *>(event);
                         FormKeyDown(platform::VirtualKeyOf(*key), key->modifiers());

@@ -1,6 +1,8 @@
 // Playlist at scale: adding a folder of N files and loading an N-line playlist file,
 // each into a model shown by a table view, against a reference run in the same
-// invocation (plain folder listing; plain read and split of the file). Also the heap
+// invocation (plain folder listing; plain read and split of the file). Sorting the N
+// rows by name and by length and filtering them as the find box does, shown by the
+// grid's view, each with the budget a user would notice (half a second). Also the heap
 // growth per item at N/4, N/2 and N items, which should stay flat (linear memory).
 //
 //   bench_playlist [N]      (N defaults to 100000)
@@ -26,8 +28,10 @@
 #include "bench/benchsupport.h"
 #include "platform/platform.h"
 #include "playlist/playlistfile.h"
+#include "playlist/playlistfilter.h"
 #include "playlist/playlistfolder.h"
 #include "playlist/playlistmodel.h"
+#include "playlist/playlistorder.h"
 
 namespace {
 
@@ -150,6 +154,52 @@ int main(int argc, char **argv)
                 static_cast<long long>(QFileInfo(file).size()));
     if (loadModel.Items() != folderModel.Items())
         std::printf("MISMATCH: the loaded playlist differs from the saved one\n");
+
+    // --- sort and find ---------------------------------------------------------------------
+    {
+        QStringList mixed = folderModel.Items();
+        std::shuffle(mixed.begin(), mixed.end(), *QRandomGenerator::global());
+        TPlaylistModel list;
+        list.Add(mixed);
+        for (int i = 0; i < mixed.size(); i += 2) // half the lengths known, as after some playing
+            list.SetLength(mixed[i], qint64(QRandomGenerator::global()->bounded(7200000)));
+        TPlaylistFilter rows(&list, nullptr);
+        auto grid = std::make_unique<QTableView>();
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->setModel(&rows);
+        grid->resize(300, 400);
+        grid->show();
+        SelectRow(*grid, int(mixed.size()) / 2);
+        const auto report = [n](const char *what, double ms) {
+            std::printf("%-17s %8.1f ms  (%d rows; budget 500 ms: %s)\n", what, ms, n, ms < 500 ? "within" : "OVER");
+        };
+        report("sort by name", TimeMs([&] {
+                   list.ApplyOrder(SortOrder(list.Items()));
+                   QApplication::processEvents();
+               }));
+        report("sort by length", TimeMs([&] {
+                   QList<qint64> lengths;
+                   lengths.reserve(list.Count());
+                   for (int i = 0; i < list.Count(); ++i)
+                       lengths.append(list.Length(i).value_or(-1));
+                   list.ApplyOrder(SortOrder(list.Items(), lengths));
+                   QApplication::processEvents();
+               }));
+        report("find (one match)", TimeMs([&] {
+                   rows.SetFindText(QStringLiteral("episode 004217"));
+                   QApplication::processEvents();
+               }));
+        report("find (every row)", TimeMs([&] {
+                   rows.SetFindText(QStringLiteral("some title"));
+                   QApplication::processEvents();
+               }));
+        report("find cleared", TimeMs([&] {
+                   rows.SetFindText(QString());
+                   QApplication::processEvents();
+               }));
+        if (rows.rowCount() != n)
+            std::printf("MISMATCH: %d rows shown after the find box was cleared\n", rows.rowCount());
+    }
 
     // --- memory ------------------------------------------------------------------------
     const QStringList items = folderModel.Items();

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "playlist/medialist.h"
+#include "playlist/playlistorder.h"
 
 namespace {
 
@@ -18,54 +19,10 @@ struct TEntry {
     bool Folder = false;
 };
 
-bool IsAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// Compares a and b as people number files: a run of digits counts as its number
-// ("clip2" before "clip10"), everything else by character. Runs of any length compare
-// without overflow: by the count of significant digits, then digit by digit. Equal
-// numbers written differently ("02", "2") compare equal here.
-int NaturalCompare(QStringView a, QStringView b)
-{
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (IsAsciiDigit(a[i]) && IsAsciiDigit(b[j])) {
-            while (i < a.size() && a[i] == QLatin1Char('0'))
-                ++i;
-            while (j < b.size() && b[j] == QLatin1Char('0'))
-                ++j;
-            qsizetype ei = i, ej = j;
-            while (ei < a.size() && IsAsciiDigit(a[ei]))
-                ++ei;
-            while (ej < b.size() && IsAsciiDigit(b[ej]))
-                ++ej;
-            if (ei - i != ej - j)
-                return ei - i < ej - j ? -1 : 1;
-            if (const int c = a.mid(i, ei - i).compare(b.mid(j, ej - j)); c != 0)
-                return c;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i] < b[j] ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    return (i < a.size()) - (j < b.size());
-}
-
-// Name order as the desktop shows it: letter case ignored, numbers by value; ties
-// broken by the text and then the exact name, so the order is the same on every run.
+// Name order as the desktop shows it (see NaturalNameLess).
 bool NameOrder(const TEntry &a, const TEntry &b)
 {
-    if (const int c = NaturalCompare(a.SortKey, b.SortKey); c != 0)
-        return c < 0;
-    if (const int c = a.SortKey.compare(b.SortKey); c != 0)
-        return c < 0;
-    return a.Name < b.Name;
+    return NaturalNameLess(a.SortKey, a.Name, b.SortKey, b.Name);
 }
 
 // The sub-folders and media files of folder, in name order.

@@ -148,6 +148,20 @@ bool TPlaylistModel::MoveItems(QList<int> rows, int dest)
     if (int(order.size()) < Count())
         order.append(rows);
 
+    ApplyOrder(order); // false only when dropped where it already was
+    return true;
+}
+
+bool TPlaylistModel::ApplyOrder(const QList<int> &order)
+{
+    if (order.size() != Count())
+        return false;
+    QList<bool> seen(Count(), false);
+    for (const int old : order) {
+        if (old < 0 || old >= Count() || seen[old])
+            return false;
+        seen[old] = true;
+    }
     int lo = Count(), hi = -1;
     for (int pos = 0; pos < Count(); ++pos) {
         if (order[pos] != pos) {
@@ -156,7 +170,7 @@ bool TPlaylistModel::MoveItems(QList<int> rows, int dest)
         }
     }
     if (hi < 0)
-        return true; // dropped where it already was
+        return false; // already in that order
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> newPos(Count());
@@ -178,6 +192,19 @@ bool TPlaylistModel::MoveItems(QList<int> rows, int dest)
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     return true;
+}
+
+int TPlaylistModel::Insert(const QStringList &texts, int dest)
+{
+    const int before = Count();
+    const int last = Add(texts);
+    if (Count() == before || dest < 0 || dest >= before)
+        return last; // nothing new, or added at the end anyway
+    QList<int> fresh;
+    for (int row = before; row < Count(); ++row)
+        fresh.append(row);
+    MoveItems(fresh, dest);
+    return IndexOf(texts.last());
 }
 
 int TPlaylistModel::rowCount(const QModelIndex &parent) const

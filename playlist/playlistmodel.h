@@ -55,6 +55,14 @@ public:
     // their present order, before the item now at position dest (Count(): at the end).
     // Persistent indexes (the grid's selection) follow the items.
     bool MoveItems(QList<int> rows, int dest);
+    // Puts the items in a new order: for each position, the item's present position
+    // (a permutation of 0..Count()-1). Persistent indexes follow the items. False when
+    // order is not of this list's size or changes nothing.
+    bool ApplyOrder(const QList<int> &order);
+    // Adds the texts not listed yet, as Add does, but before the item now at dest (at the
+    // end when dest is out of range); listed texts stay where they are. Returns the
+    // position of the last text, as Add does.
+    int Insert(const QStringList &texts, int dest);
 
     // Qt model interface.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -33,6 +33,7 @@ const TKeyRow kKeys[] = {
     {"Window", "FitSize", &TSettings::FitSize},
     {"Audio", "Volume", &TSettings::Volume, 0, 100},
     {"Playback", "Loop", &TSettings::Loop, 0, 2},
+    {"Playback", "Shuffle", &TSettings::Shuffle},
     {"Player", "Resume", &TSettings::Resume},
     {"Player", "AlwaysOnTop", &TSettings::AlwaysOnTop},
     {"Player", "HardwareDecoding", &TSettings::HardwareDecoding},

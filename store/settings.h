@@ -30,6 +30,7 @@ struct TSettings {
     int Volume = 70;                           // percent
     // [Playback]
     int Loop = 0;                              // 0..2
+    bool Shuffle = false;                      // Next and the advance visit the items in a random order
     // [Player]
     bool Resume = true;                        // "Resume playback": reopened items go on where they were left
     bool AlwaysOnTop = false;                  // the window stays above other windows

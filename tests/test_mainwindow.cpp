@@ -132,13 +132,13 @@ TEST_F(MainWindow, SplitterComesAndGoesWithTheGrid)
     QTableView *grid = Find<QTableView>("playlistGrid");
     QWidget *splitter = Find<QWidget>("playlistSplitterHandle");
 
-    grid->show();
+    Find<QToolButton>("playlistButton")->click();
     QCoreApplication::processEvents(); // the splitter lays out on its next turn
     EXPECT_TRUE(splitter->isVisible());
     EXPECT_EQ(splitter->width(), 15);
     EXPECT_EQ(grid->width(), 300);
 
-    grid->hide();
+    Find<QToolButton>("playlistButton")->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(splitter->isVisible());
     EXPECT_TRUE(Form().Player()->isVisible());
@@ -391,7 +391,11 @@ TEST_F(MainWindow, MenusHoldTheirItemsInOrder)
          {"actionSpeed025:0.25x@25", "actionSpeed050:0.5x@50", "actionSpeed075:0.75x@75", "actionSpeed100:1x@100",
           "actionSpeed125:1.25x@125", "actionSpeed150:1.5x@150", "actionSpeed200:2x@200", "actionSpeed300:3x@300",
           "actionSpeed400:4x@400"}},
-        {"playlistMenu", {"actionPlaylistSave:Save Playlist", "actionPlaylistLoad:Load Playlist", "separatorPlaylistSave:-", "actionPlaylistAddFiles:Add files...", "actionPlaylistAddFolder:Add folder...", "actionPlaylistRemove:Remove", "separatorPlaylistClear:-", "actionPlaylistClear:Clear Playlist"}},
+        {"playlistMenu", {"actionPlaylistSave:Save Playlist", "actionPlaylistLoad:Load Playlist", "separatorPlaylistSave:-", "actionPlaylistAddFiles:Add files...", "actionPlaylistAddFolder:Add folder...", "actionPlaylistRemove:Remove",
+                          "actionPlaylistRemoveMissing:Remove missing files", "separatorPlaylistFind:-", "actionPlaylistFind:Find...",
+                          "actionPlaylistShuffle:Shuffle", "separatorPlaylistSort:-", "actionPlaylistSortName:Sort by name",
+                          "actionPlaylistSortLength:Sort by length", "actionPlaylistSortDate:Sort by date", "separatorPlaylistClear:-",
+                          "actionPlaylistClear:Clear Playlist"}},
         {"videoMenu",
          {"actionVideoMenuScreenshot:Screenshot", "separatorVideoMenuPlay:-", "actionVideoMenuPlay:Play", "actionVideoMenuPause:Pause", "separatorVideoMenuFullscreen:-",
           "actionVideoMenuFullscreen:Fullscreen"}},

@@ -6,13 +6,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -105,7 +109,28 @@ struct PlaylistWindow : ::testing::Test {
         if (!Grid()->isVisible()) // nobody drops on a hidden grid
             Button("playlistButton")->click();
         QCoreApplication::processEvents();
-        Drop(Grid()->viewport(), QPoint(20, 20), names);
+        Drop(Grid()->viewport(), BelowTheRows(), names);
+    }
+    // A point of the grid below its last row, where a drop adds at the end.
+    QPoint BelowTheRows()
+    {
+        const int rows = Grid()->model()->rowCount();
+        const int bottom = rows == 0 ? 0 : Grid()->rowViewportPosition(rows - 1) + Grid()->rowHeight(rows - 1);
+        EXPECT_LT(bottom + 3, Grid()->viewport()->height());
+        return QPoint(20, bottom + 3);
+    }
+    // A point in the upper or the lower half of a grid row.
+    QPoint OnRow(int row, bool upperHalf)
+    {
+        const QRect r = Grid()->visualRect(Grid()->model()->index(row, 1));
+        return QPoint(r.center().x(), upperHalf ? r.top() + 2 : r.bottom() - 2);
+    }
+    void Key(QWidget *to, int key, const QString &text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(to, &release);
     }
 
     void Press(int row, Qt::MouseButton button = Qt::LeftButton)
@@ -159,7 +184,7 @@ TEST_F(PlaylistWindow, GridShowsPlaceholderRowsAndKeepsItsNumberColumn)
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Playlist");
 
     // Widening the grid keeps column 0 at 40 px; column 1 takes the rest.
-    auto *area = qobject_cast<QSplitter *>(grid->parentWidget());
+    auto *area = Form().findChild<QSplitter *>(QStringLiteral("videoArea"));
     ASSERT_NE(area, nullptr);
     for (int width : {300, 420}) {
         area->setSizes({Form().width() - width - area->handleWidth(), width});
@@ -494,7 +519,8 @@ TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
     // Loading replaces the list, shows the grid, selects the last line's row and plays nothing.
     Action("actionPlaylistClear")->trigger();
     DropOnGrid({"/v/other.mkv"});
-    Grid()->hide();
+    Button("playlistButton")->click();
+    ASSERT_FALSE(Grid()->isVisible());
     fake.ClearCalls();
     prompts.OpenAnswers << path;
     Action("actionPlaylistLoad")->trigger();
@@ -556,4 +582,144 @@ TEST_F(PlaylistWindow, AnM3uOpensAsTheItemsItLists)
     prompts.Messages.clear();
     Form().OpenItems({MakeFile("empty.pls")});
     EXPECT_EQ(Opened(), QStringList{a});
+}
+
+TEST_F(PlaylistWindow, TheFindBoxFiltersAsOneTypesAndKeepsTheWindowsKeysOutOfIt)
+{
+    DropOnGrid({"/v/one.mkv", "/v/two.mkv", "/v/four.mkv", "/v/forty.mkv"});
+    Press(1);
+    Loaded();
+    auto *find = Form().findChild<QLineEdit *>(QStringLiteral("playlistFind"));
+    ASSERT_TRUE(find);
+    EXPECT_FALSE(find->isVisible());
+    EXPECT_EQ(Action("actionPlaylistFind")->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    Action("actionPlaylistFind")->trigger();
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_TRUE(find->hasFocus() || QApplication::focusWidget() == find);
+
+    // Letters and Space are text here, not fullscreen or pause.
+    const bool wasPlaying = Form().State().FPlaying;
+    for (const QChar c : QStringLiteral("f o"))
+        Key(find, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key(c.toUpper().unicode()), QString(c));
+    EXPECT_EQ(find->text(), "f o");
+    EXPECT_FALSE(Form().State().FFullscreen);
+    EXPECT_EQ(Form().State().FPlaying, wasPlaying);
+    EXPECT_EQ(Column(1), (QStringList{"four.mkv", "forty.mkv"}));
+    EXPECT_EQ(Column(0), (QStringList{"3", "4"})); // places in the whole list
+
+    // A click on a shown row plays that item; Enter plays the first row shown.
+    fake.ClearCalls();
+    Press(1);
+    EXPECT_EQ(Opened(), QStringList{"/v/forty.mkv"});
+    Loaded();
+    Key(find, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Opened(), (QStringList{"/v/forty.mkv", "/v/four.mkv"}));
+    Loaded();
+    // Delete takes out the selected shown row, not the row at that place in the list.
+    Grid()->setFocus();
+    Grid()->selectRow(1);
+    Action("actionPlaylistRemove")->trigger();
+    EXPECT_EQ(List().Items(), (QStringList{"/v/one.mkv", "/v/two.mkv", "/v/four.mkv"}));
+
+    // Escape closes the box and shows every row again; the window stays.
+    find->setFocus();
+    Key(find, Qt::Key_Escape);
+    EXPECT_FALSE(find->isVisible());
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(Column(1), (QStringList{"one.mkv", "two.mkv", "four.mkv"}));
+}
+
+TEST_F(PlaylistWindow, ShufflePlaysEveryItemOnceInARoundWhileTheListKeepsItsOrder)
+{
+    const QStringList items{"/v/1.mkv", "/v/2.mkv", "/v/3.mkv", "/v/4.mkv", "/v/5.mkv", "/v/6.mkv"};
+    DropOnGrid(items);
+    Press(0);
+    Loaded();
+    Action("actionPlaylistShuffle")->trigger();
+    EXPECT_TRUE(Form().State().FShuffle);
+    for (int i = 1; i < items.size() - 1; ++i) {
+        Button("nextButton")->click();
+        Loaded();
+    }
+    // The last of the round comes by itself at the end of the one before.
+    PlayedToTheEnd();
+    Loaded();
+    const QStringList round = Opened();
+    ASSERT_EQ(round.size(), items.size());
+    EXPECT_EQ(QSet<QString>(round.cbegin(), round.cend()).size(), items.size()) << round.join(' ').toStdString();
+    EXPECT_EQ(List().Items(), items); // the order shown stays
+
+    // The round is over: in loop mode 0 the end of its last item starts nothing.
+    fake.ClearCalls();
+    PlayedToTheEnd();
+    EXPECT_TRUE(Opened().isEmpty());
+    // Back goes to the item before in the round.
+    Button("previousButton")->click();
+    EXPECT_EQ(Opened(), QStringList{round[round.size() - 2]});
+    Loaded();
+    // Off again: Next is the row after the playing one.
+    Action("actionPlaylistShuffle")->trigger();
+    EXPECT_FALSE(Form().State().FShuffle);
+    fake.ClearCalls();
+    Button("nextButton")->click();
+    const int at = items.indexOf(round[round.size() - 2]);
+    EXPECT_EQ(Opened(), QStringList{items[(at + 1) % items.size()]});
+}
+
+TEST_F(PlaylistWindow, DroppedFilesGoWhereTheyAreLetGo)
+{
+    DropOnGrid({"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"});
+    Drop(Grid()->viewport(), OnRow(1, true), {"/v/x.mkv", "/v/y.mkv"});
+    EXPECT_EQ(List().Items(), (QStringList{"/v/a.mkv", "/v/x.mkv", "/v/y.mkv", "/v/b.mkv", "/v/c.mkv"}));
+    EXPECT_EQ(SelectedRow(), 2); // the last one dropped, as when adding at the end
+    Drop(Grid()->viewport(), OnRow(0, false), {"/v/z.mkv", "/v/c.mkv"}); // c is listed: it stays where it is
+    EXPECT_EQ(List().Items(), (QStringList{"/v/a.mkv", "/v/z.mkv", "/v/x.mkv", "/v/y.mkv", "/v/b.mkv", "/v/c.mkv"}));
+    // A playlist file dropped on a row gives its entries there.
+    const QString m3u = MakeFile("list.m3u");
+    {
+        QFile f(m3u);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n#EXTINF:61,First\none.mkv\n/elsewhere/two.mkv\n");
+    }
+    Drop(Grid()->viewport(), OnRow(0, true), {m3u});
+    EXPECT_EQ(List().Items().mid(0, 3), (QStringList{tmp.filePath("one.mkv"), "/elsewhere/two.mkv", "/v/a.mkv"}));
+    EXPECT_EQ(List().Length(0), 61000);
+    EXPECT_TRUE(Opened().isEmpty());
+}
+
+TEST_F(PlaylistWindow, SortsByNameLengthAndDateAndTakesOutMissingFiles)
+{
+    const QString c10 = MakeFile("clip10.mkv"), c2 = MakeFile("Clip2.mkv"), c1 = MakeFile("clip1.mkv");
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1700000000);
+    for (const auto &[file, offset] : {std::pair{c10, 0}, {c2, 200}, {c1, 100}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(base.addSecs(offset), QFileDevice::FileModificationTime));
+    }
+    const QString gone = tmp.filePath("gone.mkv");
+    DropOnGrid({c10, gone, c2});
+    Form().AddToPlaylist(QStringLiteral("https://example.org/a.mp4"), true);
+    Form().AddToPlaylist(c1, true);
+    Press(2); // Clip2 plays: its row stays marked wherever it goes
+    Loaded();
+
+    Action("actionPlaylistSortName")->trigger();
+    EXPECT_EQ(List().Items(), (QStringList{c1, c2, c10, gone, "https://example.org/a.mp4"}));
+    EXPECT_EQ(List().IndexOf(c2), 1);
+
+    Form().State().FPlaylist->SetLength(c10, 5000);
+    Form().State().FPlaylist->SetLength(c1, 9000);
+    Action("actionPlaylistSortLength")->trigger();
+    EXPECT_EQ(List().Items().mid(0, 2), (QStringList{c10, c1}));
+
+    // Dates are looked up off the window's thread; the items that start a look wait meanwhile.
+    Action("actionPlaylistSortDate")->trigger();
+    EXPECT_FALSE(Action("actionPlaylistRemoveMissing")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Action("actionPlaylistRemoveMissing")->isEnabled(); }));
+    EXPECT_EQ(List().Items().mid(0, 3), (QStringList{c10, c1, c2}));
+
+    Action("actionPlaylistRemoveMissing")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return List().Count() == 4; }));
+    EXPECT_EQ(List().IndexOf(gone), -1);
+    EXPECT_GE(List().IndexOf("https://example.org/a.mp4"), 0); // addresses are never "missing"
 }

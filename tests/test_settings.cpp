@@ -42,6 +42,7 @@ const char *const kFreshFile =
     "Volume=70\n"
     "[Playback]\n"
     "Loop=0\n"
+    "Shuffle=0\n"
     "[Player]\n"
     "Resume=1\n"
     "AlwaysOnTop=0\n"

@@ -1,0 +1,252 @@
+// Orders of the playlist beyond the user's own: sorting, shuffle rounds, the find
+// box's filter, and inserting where files are dropped.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QPersistentModelIndex>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "playlist/playlistfilter.h"
+#include "playlist/playlistmodel.h"
+#include "playlist/playlistorder.h"
+#include "testsupport.h"
+
+namespace {
+
+QStringList Reordered(const QStringList &items, const QList<int> &order)
+{
+    QStringList out;
+    for (const int old : order)
+        out << items[old];
+    return out;
+}
+
+TPlaylistModel &Listed(TPlaylistModel &m, const QStringList &items)
+{
+    m.Add(items);
+    return m;
+}
+
+} // namespace
+
+TEST(PlaylistOrder, SortsByNameLengthAndDateWithTheUnknownLast)
+{
+    struct TCase {
+        const char *What;
+        QStringList Items;
+        QList<qint64> Keys;
+        QStringList Expected;
+    };
+    const TCase cases[] = {
+        {"natural name order, case ignored, folders not counted",
+         {"/z/clip10.mkv", "/a/Clip2.mkv", "/m/clip1.mkv", "/b/alpha.mkv"},
+         {},
+         {"/b/alpha.mkv", "/m/clip1.mkv", "/a/Clip2.mkv", "/z/clip10.mkv"}},
+        {"an address by its whole text",
+         {"https://example.org/b.mp4", "/v/a.mkv", "/v/zz.mkv"},
+         {},
+         {"/v/a.mkv", "https://example.org/b.mp4", "/v/zz.mkv"}},
+        {"by key, unknown after the known in name order, equal keys in name order",
+         {"/v/d.mkv", "/v/c.mkv", "/v/b.mkv", "/v/a.mkv", "/v/e.mkv"},
+         {-1, 3000, 1000, 3000, -1},
+         {"/v/b.mkv", "/v/a.mkv", "/v/c.mkv", "/v/d.mkv", "/v/e.mkv"}},
+        {"keys of the wrong count are ignored", {"/v/b.mkv", "/v/a.mkv"}, {5}, {"/v/a.mkv", "/v/b.mkv"}},
+        {"nothing to sort", {}, {}, {}},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(Reordered(c.Items, SortOrder(c.Items, c.Keys)), c.Expected) << c.What;
+}
+
+TEST(PlaylistOrder, ModificationTimesOfFilesOnlyAndTheListSortedByThem)
+{
+    QTemporaryDir tmp;
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1700000000);
+    QStringList files;
+    for (const auto &[name, offset] : {std::pair{"new.mkv", 300}, {"old.mkv", 0}, {"mid.mkv", 100}}) {
+        QFile f(tmp.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setFileTime(base.addSecs(offset), QFileDevice::FileModificationTime));
+        files << f.fileName();
+    }
+    const QStringList items = files + QStringList{tmp.filePath("gone.mkv"), "https://example.org/a.mp4"};
+    const QList<qint64> times = ModificationTimes(items);
+    EXPECT_EQ(times, (QList<qint64>{base.addSecs(300).toMSecsSinceEpoch(), base.toMSecsSinceEpoch(),
+                                    base.addSecs(100).toMSecsSinceEpoch(), -1, -1}));
+    EXPECT_EQ(Reordered(items, SortOrder(items, times)),
+              (QStringList{files[1], files[2], files[0], tmp.filePath("gone.mkv"), "https://example.org/a.mp4"}));
+}
+
+TEST(PlaylistModel, ApplyOrderMovesItemsWithTheirIdentityAndSelection)
+{
+    TPlaylistModel m;
+    Listed(m, {"/v/c.mkv", "/v/a.mkv", "/v/b.mkv"});
+    m.SetLength("/v/c.mkv", 5000);
+    const QPersistentModelIndex selected = m.index(0, TPlaylistModel::ColItem); // c
+    EXPECT_TRUE(m.ApplyOrder(SortOrder(m.Items())));
+    EXPECT_EQ(m.Items(), (QStringList{"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"}));
+    EXPECT_EQ(m.IndexOf("/v/c.mkv"), 2);
+    EXPECT_EQ(m.IndexOf("/v/a.mkv"), 0);
+    EXPECT_EQ(m.Length(2), 5000);
+    EXPECT_EQ(selected.row(), 2);
+    EXPECT_EQ(m.data(m.index(2, TPlaylistModel::ColNumber)).toString(), "3");
+
+    // Anything but a permutation of the rows is refused and changes nothing.
+    for (const QList<int> &bad : {QList<int>{0, 1}, QList<int>{0, 0, 1}, QList<int>{0, 1, 3}, QList<int>{-1, 0, 1}})
+        EXPECT_FALSE(m.ApplyOrder(bad));
+    EXPECT_FALSE(m.ApplyOrder({0, 1, 2})); // already so
+    EXPECT_EQ(m.Items(), (QStringList{"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"}));
+}
+
+TEST(PlaylistModel, InsertPutsNewItemsWhereDroppedAndLeavesListedOnesInPlace)
+{
+    struct TCase {
+        const char *What;
+        QStringList Texts;
+        int Dest;
+        QStringList Expected;
+        int Returned;
+    };
+    const TCase cases[] = {
+        {"before a row", {"/v/x.mkv", "/v/y.mkv"}, 1, {"/v/a.mkv", "/v/x.mkv", "/v/y.mkv", "/v/b.mkv", "/v/c.mkv"}, 2},
+        {"at the top", {"/v/x.mkv"}, 0, {"/v/x.mkv", "/v/a.mkv", "/v/b.mkv", "/v/c.mkv"}, 0},
+        {"past the end", {"/v/x.mkv"}, 3, {"/v/a.mkv", "/v/b.mkv", "/v/c.mkv", "/v/x.mkv"}, 3},
+        {"far past the end", {"/v/x.mkv"}, 99, {"/v/a.mkv", "/v/b.mkv", "/v/c.mkv", "/v/x.mkv"}, 3},
+        {"a listed one stays, the new one goes in", {"/v/x.mkv", "/v/c.mkv"}, 0, {"/v/x.mkv", "/v/a.mkv", "/v/b.mkv", "/v/c.mkv"}, 3},
+        {"only listed ones", {"/v/c.mkv"}, 0, {"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"}, 2},
+    };
+    for (const TCase &c : cases) {
+        TPlaylistModel m;
+        Listed(m, {"/v/a.mkv", "/v/b.mkv", "/v/c.mkv"});
+        EXPECT_EQ(m.Insert(c.Texts, c.Dest), c.Returned) << c.What;
+        EXPECT_EQ(m.Items(), c.Expected) << c.What;
+        for (int i = 0; i < m.Count(); ++i)
+            EXPECT_EQ(m.IndexOf(m.Item(i)), i) << c.What;
+    }
+    TPlaylistModel empty;
+    EXPECT_EQ(empty.Insert({"/v/a.mkv"}, 0), 0);
+    EXPECT_EQ(empty.Items(), QStringList{"/v/a.mkv"});
+}
+
+TEST(ShuffleOrder, ARoundPlaysEveryItemOnceThenEndsOrStartsAnother)
+{
+    QStringList items;
+    for (int i = 0; i < 12; ++i)
+        items << QStringLiteral("/v/%1.mkv").arg(i);
+    for (const quint64 seed : {1ull, 2ull, 77ull, 123456789ull}) {
+        TPlaylistModel m;
+        Listed(m, items);
+        TShuffleOrder shuffle(seed);
+        shuffle.Restart(m, "/v/5.mkv");
+        QStringList played{"/v/5.mkv"};
+        QString current = "/v/5.mkv";
+        for (int i = 1; i < items.size(); ++i) {
+            const std::optional<QString> next = shuffle.Next(m, current, false);
+            ASSERT_TRUE(next) << "seed " << seed << " after " << i;
+            played << *next;
+            current = *next;
+        }
+        EXPECT_EQ(QSet<QString>(played.cbegin(), played.cend()).size(), items.size()) << "seed " << seed;
+        EXPECT_NE(played, items) << "seed " << seed; // not the order shown
+        EXPECT_EQ(m.Items(), items);                 // which stays as it was
+        // Back through the round, then the end of it.
+        EXPECT_EQ(shuffle.Previous(m, current), played[played.size() - 2]);
+        EXPECT_EQ(shuffle.Previous(m, played.first()), std::nullopt);
+        EXPECT_EQ(shuffle.Next(m, current, false), std::nullopt);
+        const std::optional<QString> again = shuffle.Next(m, current, true);
+        ASSERT_TRUE(again);
+        EXPECT_NE(*again, current) << "a new round does not repeat the item that ended the last";
+    }
+    TPlaylistModel empty;
+    TShuffleOrder shuffle(3);
+    EXPECT_EQ(shuffle.Next(empty, "/v/a.mkv", true), std::nullopt);
+    TPlaylistModel one;
+    Listed(one, {"/v/a.mkv"});
+    EXPECT_EQ(shuffle.Next(one, "/v/a.mkv", false), std::nullopt);
+    EXPECT_EQ(shuffle.Next(one, "/v/a.mkv", true), "/v/a.mkv");
+}
+
+TEST(ShuffleOrder, ItemsAddedJoinTheRoundAndItemsTakenOutLeaveIt)
+{
+    for (const quint64 seed : {5ull, 6ull, 7ull, 8ull}) {
+        TPlaylistModel m;
+        Listed(m, {"/v/a.mkv", "/v/b.mkv", "/v/c.mkv", "/v/d.mkv"});
+        TShuffleOrder shuffle(seed);
+        shuffle.Restart(m, "/v/a.mkv");
+        QString current = "/v/a.mkv";
+        current = *shuffle.Next(m, current, false);
+        // One unplayed item goes, two new ones come.
+        QString gone;
+        for (const QString &item : m.Items())
+            if (item != "/v/a.mkv" && item != current)
+                gone = item;
+        m.RemoveItems({m.IndexOf(gone)});
+        m.Add(QStringList{"/v/new1.mkv", "/v/new2.mkv"});
+        QStringList rest;
+        while (const std::optional<QString> next = shuffle.Next(m, current, false)) {
+            rest << *next;
+            current = *next;
+            ASSERT_LT(rest.size(), 10);
+        }
+        EXPECT_FALSE(rest.contains(gone)) << "seed " << seed;
+        EXPECT_TRUE(rest.contains("/v/new1.mkv") && rest.contains("/v/new2.mkv")) << "seed " << seed;
+        EXPECT_EQ(rest.size(), 3) << "seed " << seed; // the one unplayed item left plus the two new
+        EXPECT_FALSE(rest.contains("/v/a.mkv")) << "seed " << seed;
+    }
+    // An item played from outside the round begins a new one.
+    TPlaylistModel m;
+    Listed(m, {"/v/a.mkv", "/v/b.mkv"});
+    TShuffleOrder shuffle(9);
+    shuffle.Restart(m, "/v/a.mkv");
+    m.Add(QStringLiteral("/v/c.mkv"));
+    const std::optional<QString> afterC = shuffle.Next(m, "/v/c.mkv", false);
+    ASSERT_TRUE(afterC);
+    EXPECT_NE(*afterC, "/v/c.mkv");
+    EXPECT_EQ(shuffle.Previous(m, *afterC), "/v/c.mkv");
+}
+
+TEST(PlaylistFilter, ShowsTheRowsHoldingEveryWordAndMapsRowsBothWays)
+{
+    TPlaylistModel m;
+    TPlaylistFilter view(&m, nullptr);
+    EXPECT_EQ(view.rowCount(), 4); // the placeholder rows of an empty list
+    view.SetFindText("x");
+    EXPECT_EQ(view.rowCount(), 0); // which match nothing
+    view.SetFindText("");
+
+    Listed(m, {"/films/The Big Trip (1999).mkv", "/films/Small Trip.mkv", "/trip/other.mkv",
+               "https://example.org/big-trip.mp4"});
+    m.SetCurrentItem("/films/Small Trip.mkv");
+    struct TCase {
+        const char *Text;
+        QList<int> Rows;
+    };
+    const TCase cases[] = {
+        {"", {0, 1, 2, 3}},
+        {"trip", {0, 1, 3}}, // the name only: the folder "trip" does not count
+        {"  BIG   trip ", {0, 3}},
+        {"small big", {}},
+        {"1999", {0}},
+    };
+    for (const TCase &c : cases) {
+        view.SetFindText(c.Text);
+        QList<int> rows;
+        for (int r = 0; r < view.rowCount(); ++r)
+            rows << view.ItemRow(r);
+        EXPECT_EQ(rows, c.Rows) << c.Text;
+        EXPECT_EQ(view.IsFinding(), !QString(c.Text).trimmed().isEmpty()) << c.Text;
+    }
+    view.SetFindText("trip");
+    EXPECT_EQ(view.ViewRow(2), -1); // hidden
+    EXPECT_EQ(view.ViewRow(3), 2);
+    EXPECT_EQ(view.ItemRow(7), -1);
+    // Row numbers are places in the whole list; the playing row stays marked.
+    EXPECT_EQ(view.data(view.index(2, TPlaylistModel::ColNumber)).toString(), "4");
+    EXPECT_TRUE(view.data(view.index(1, TPlaylistModel::ColItem), Qt::FontRole).value<QFont>().bold());
+    // Items added while finding show when they match.
+    m.Add(QStringList{"/v/trip 2.mkv", "/v/nothing.mkv"});
+    EXPECT_EQ(view.rowCount(), 4);
+    EXPECT_EQ(view.ItemRow(3), 4);
+}
