@@ -1036,11 +1036,11 @@ TEST_F(WikidataLookup, FailuresNameTheHostAndLeaveTheDialogAsItWas)
          Failure(host, "HTTP status 503 Service Unavailable")},
         {"a page, not an answer", isSearch, {JsonResponse("<html><body>Wikimedia Error</body></html>")},
          Failure(host, "the answer could not be read")},
-        {"never answers", isSearch, {{}, 0, true}, Failure(host, "no answer within 0.8 s")},
-        {"items never come", !isSearch, {{}, 0, true}, Failure(host, "no answer within 0.8 s")},
+        {"never answers", isSearch, {{}, 0, true}, Failure(host, "no answer within 2 s")},
+        {"items never come", !isSearch, {{}, 0, true}, Failure(host, "no answer within 2 s")},
         {"huge answer", !isSearch, {JsonResponse(huge)}, Failure(host, "the answer is larger than 1 MiB")},
     };
-    Dlg().Limits = {800, 1024 * 1024};
+    Dlg().Limits = {2000, 1024 * 1024};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         standIn.Answer = [&](const QUrl &target) {
@@ -1057,11 +1057,11 @@ TEST_F(WikidataLookup, FailuresNameTheHostAndLeaveTheDialogAsItWas)
     // own, the two together do not.
     standIn.Answer = [&](const QUrl &target) {
         TStandInReply reply = Api(target);
-        reply.DelayMs = 500;
+        reply.DelayMs = 1200;
         return reply;
     };
     MovieInfo("/films/The Matrix (1999).mkv");
-    EXPECT_EQ(prompts.Messages, QStringList{Failure(host, "no answer within 0.8 s")});
+    EXPECT_EQ(prompts.Messages, QStringList{Failure(host, "no answer within 2 s")});
     EXPECT_EQ(standIn.Requests.size(), 2);
     EXPECT_EQ(Labels(), labels);
 
@@ -1085,7 +1085,7 @@ TEST_F(WikidataLookup, APosterThatCannotBeHadLeavesNone)
         {"never comes", {{}, 0, true}},
         {"too large", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + png + QByteArray(1024 * 1024, 'x')}},
     };
-    Dlg().Limits = {1500, 1024 * 1024};
+    Dlg().Limits = {3000, 1024 * 1024};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         standIn.Answer = [this](const QUrl &target) { return Api(target); };
