@@ -2,6 +2,7 @@
 #include "app/appforms.h"
 #include "app/application.h"
 #include "app/commandline.h"
+#include "net/wikidata.h"
 #include "platform/desktopsession.h"
 #include "platform/displayloss.h"
 #include "platform/dynlib.h"
@@ -86,6 +87,10 @@ int main(int argc, char **argv)
     context.OutputLearner = TOutputLearner(outputMemoryFile, outputEnvironment, outputMemory);
     context.RendererMode = output == platform::TVideoOutput::OpenGL ? rmOpenGL : rmEmbedding;
     TAppForms forms = CreateAppForms(context);
+    // A test seam: the window tests point the Wikidata lookup at a stand-in on loopback
+    // (the API and Commons files below one root, "http://127.0.0.1:<port>").
+    if (const QString wikidata = qEnvironmentVariable("CORVENA_WIKIDATA_BASE"); !wikidata.isEmpty())
+        forms.MovieDlg->Wikidata = WikidataServiceAt(wikidata);
     forms.MainWindow->SetConfigFile(config.WriteFile, config.ReadFile);
     QApplication::setWindowIcon(forms.MainWindow->windowIcon());
     // Closing the main window ends the program, even with a dialog still open.

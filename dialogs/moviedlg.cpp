@@ -1,5 +1,6 @@
 #include "dialogs/moviedlg.h"
 
+#include <QDate>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -8,6 +9,15 @@
 #include "widgets/scaling.h"
 #include "platform/platform.h"
 #include "ui_moviedlg.h"
+
+namespace {
+
+QString FailureText(const QString &host, const QString &why)
+{
+    return QStringLiteral("Could not get movie information from %1: %2").arg(host, why);
+}
+
+} // namespace
 
 TMovieDlg::TMovieDlg(QWidget *parent)
     : QDialog(parent)
@@ -28,24 +38,31 @@ TMovieDlg::~TMovieDlg() = default;
 
 void TMovieDlg::StartLookup(const QString &item, std::function<void(bool known, const QString &failure)> done)
 {
+    CancelLookup();
+    if (Hosts.Host.isEmpty()) {
+        FWikidata.OnFinished = [this, done = std::move(done)](const TWikidataAnswer &answer) {
+            if (!answer.Error.isEmpty()) {
+                if (done)
+                    done(false, FailureText(answer.Host, answer.Error));
+                return;
+            }
+            if (answer.Known)
+                Fill(answer.Reply, answer.ItemPage);
+            if (done)
+                done(answer.Known, QString());
+        };
+        FWikidata.Start(CleanMovieTitle(item, QDate::currentDate().year()), Wikidata, Limits);
+        return;
+    }
     FRequest.OnFinished = [this, done = std::move(done)](bool answered) {
         if (!answered) {
-            const QString failure =
-                QStringLiteral("Could not get movie information from %1: %2").arg(Hosts.Host, FRequest.Error());
             if (done)
-                done(false, failure);
+                done(false, FailureText(Hosts.Host, FRequest.Error()));
             return;
         }
         const TMovieReply reply = ParseMovieReply(FRequest.Body());
-        if (reply.Known) {
-            ShowPoster(reply.Poster);
-            QLabel *const labels[] = {ui->titleLabel, ui->secondLineLabel, ui->thirdLineLabel};
-            for (int i = 0; i < 3; ++i) {
-                labels[i]->setText(reply.Lines.at(i));
-                labels[i]->adjustSize();
-            }
-            FMovieId = reply.MovieId;
-        }
+        if (reply.Known)
+            Fill(reply, QUrl());
         if (done)
             done(reply.Known, QString());
     };
@@ -55,6 +72,19 @@ void TMovieDlg::StartLookup(const QString &item, std::function<void(bool known, 
 void TMovieDlg::CancelLookup()
 {
     FRequest.Cancel();
+    FWikidata.Cancel();
+}
+
+void TMovieDlg::Fill(const TMovieReply &reply, const QUrl &itemPage)
+{
+    ShowPoster(reply.Poster);
+    QLabel *const labels[] = {ui->titleLabel, ui->secondLineLabel, ui->thirdLineLabel};
+    for (int i = 0; i < 3; ++i) {
+        labels[i]->setText(reply.Lines.at(i));
+        labels[i]->adjustSize();
+    }
+    FMovieId = reply.MovieId;
+    FItemPage = itemPage;
 }
 
 // A poster that is no picture shows none: another movie's never stays.
@@ -71,7 +101,7 @@ void TMovieDlg::ShowPoster(const QByteArray &data)
 
 void TMovieDlg::MoreButtonClick()
 {
-    const QUrl page = TitlePageUrl(Hosts.TitleHost, FMovieId);
+    const QUrl page = FMovieId.isEmpty() ? FItemPage : TitlePageUrl(Hosts.TitleHost, FMovieId);
     if (page.isValid())
         platform::OpenAddress(page.toString(QUrl::FullyEncoded));
 }

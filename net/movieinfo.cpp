@@ -205,7 +205,10 @@ void TMovieInfoRequest::Start(const QUrl &url, const TMovieRequestLimits &limits
     // program that never asks has no need of.
     if (!FManager)
         FManager = std::make_unique<QNetworkAccessManager>();
-    FReply = FManager->get(QNetworkRequest(url));
+    QNetworkRequest get(url);
+    if (!UserAgent.isEmpty())
+        get.setHeader(QNetworkRequest::UserAgentHeader, UserAgent);
+    FReply = FManager->get(get);
     QNetworkReply *reply = FReply;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);

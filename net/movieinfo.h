@@ -13,10 +13,11 @@
 class TIniFile;
 
 // Where the service and the title pages live: "host" or "host:port". Optional keys of
-// config.ini, section "MovieInfo"; read when present, never written.
+// config.ini, section "MovieInfo"; read when present, never written. Without a Host the
+// lookup asks Wikidata instead (wikidatalookup.h).
 struct TMovieInfoHosts {
-    QString Host = QStringLiteral("movieinfo.corvena.example"); // plain HTTP
-    QString TitleHost = QStringLiteral("www.imdb.com");         // https
+    QString Host;                                       // plain HTTP
+    QString TitleHost = QStringLiteral("www.imdb.com"); // https
 };
 TMovieInfoHosts ReadMovieInfoHosts(const TIniFile &ini);
 
@@ -68,6 +69,10 @@ public:
     bool Running() const { return FRunning; }
     const QByteArray &Body() const { return FBody; }
     const QString &Error() const { return FError; }
+    // Whether the last request failed for running out of time.
+    bool TimedOut() const { return FTimedOut; }
+    // Sent with the requests that follow; empty: the HTTP client's own.
+    QByteArray UserAgent;
 
 private:
     void Refuse();
