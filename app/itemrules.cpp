@@ -42,6 +42,12 @@ QString EndedEarlyMessage(const QString &item)
     return QStringLiteral("%1 ended early: the file is incomplete").arg(NameInMessage(item));
 }
 
+QString SubtitleFailureMessage(const QString &file)
+{
+    return QStringLiteral("Cannot load the subtitles in %1: the file is damaged or not in a subtitle format")
+        .arg(NameInMessage(file));
+}
+
 bool RoundHasFailed(int failedInRow, int itemCount, int loopMode)
 {
     return failedInRow >= (loopMode == 1 ? 1 : itemCount);

@@ -15,6 +15,8 @@ QString ItemCaption(const QString &item, bool isAddress);
 QString CannotPlayMessage(const QString &item, const QString &reason);
 // "clip.mkv ended early: the file is incomplete".
 QString EndedEarlyMessage(const QString &item);
+// "Cannot load the subtitles in clip.srt: ...", for a subtitle file libmpv refused.
+QString SubtitleFailureMessage(const QString &file);
 // After the item being opened failed, with failedInRow items failed since the last one
 // that loaded: true when a whole round of the playlist has failed (in loop mode 1 the
 // round is the one item), so advancing again would only fail again.

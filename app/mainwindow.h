@@ -351,6 +351,10 @@ private:
     void BindTracks();
     void TrackItemClick(QAction *sender);
     void SubtitlesLoadFileClick();
+    // Adds subtitle files to the playing item; a file libmpv refuses is reported.
+    void AddSubtitleFiles(const QStringList &files);
+    // The subtitle files beside a local item that libmpv's own search passes over.
+    void AddSubtitlesBesideTheItem();
     void SubtitlesNoneClick();
     void ConnectTrackItem(QAction *item);
     // Builds or updates both track menus from the player's track list, check marks

@@ -108,9 +108,7 @@ void TMainWindow::OpenItems(const QStringList &items)
     // A subtitle file dropped or chosen for the playing item is not an item of its own.
     const bool subtitlesOnly = std::all_of(items.cbegin(), items.cend(), [](const QString &i) { return IsSubtitleFileName(i); });
     if (subtitlesOnly && !FCurrentFile.isEmpty() && mpv->IsInitialized()) {
-        for (const QString &file : items)
-            mpv->AddTrack(2, file);
-        ui->statusBar->showMessage(QStringLiteral("Subtitles loaded: ") + QFileInfo(items.last()).fileName(), 3000);
+        AddSubtitleFiles(items);
         return;
     }
     // A playlist file opens as the items it lists, each the item it is.
@@ -181,6 +179,7 @@ void TMainWindow::mpvFileLoaded()
     FDuration = static_cast<qint32>(mpv->GetDurationMs());
     ui->totalTimeLabel->setText(TimeText(FDuration));
     // The new item's tracks first, so the fit can tell a still image.
+    AddSubtitlesBesideTheItem();
     mpv->RefreshTrackList();
     FitWindowToVideo();
     ShowTrackMenus();

@@ -9,6 +9,7 @@
 #include "dialogs/configdlg.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
+#include "playlist/subtitlefiles.h"
 #include "playlist/tracks.h"
 #include "ui_mainwindow.h"
 
@@ -57,7 +58,11 @@ void TMainWindow::ConnectTrackItem(QAction *item)
 
 void TMainWindow::ShowTrackMenus()
 {
-    const auto captionOf = [this](int index) { return mpv->GetTrackTitle(index); };
+    // A subtitle file beside the item is shown by what its name says ("English, forced").
+    const QString itemName = FIsAddress ? QString() : QFileInfo(FCurrentFile).fileName();
+    const auto captionOf = [this, itemName](int index) {
+        return SubtitleFileCaption(itemName, mpv->TrackList().at(index)).value_or(mpv->GetTrackTitle(index));
+    };
     for (QAction *item : ShowTrackRows(ui->menuAudio, TrackMenuRows(mpv->TrackList(), 1, captionOf)))
         ConnectTrackItem(item);
     const QVector<TTrackMenuRow> subtitles = TrackMenuRows(mpv->TrackList(), 2, captionOf);
@@ -99,5 +104,28 @@ void TMainWindow::SubtitlesLoadFileClick()
     if (file.isEmpty())
         return;
     // libmpv selects the added file; the menus follow its track list.
-    mpv->AddTrack(2, file);
+    AddSubtitleFiles({file});
+}
+
+void TMainWindow::AddSubtitleFiles(const QStringList &files)
+{
+    QStringList refused;
+    for (const QString &file : files)
+        if (mpv->AddTrack(2, file) < 0)
+            refused << file;
+    // The item plays on either way: a status line, long enough to read, not a failure of the item.
+    if (!refused.isEmpty())
+        ui->statusBar->showMessage(SubtitleFailureMessage(refused.last()), 10000);
+    else if (!files.isEmpty())
+        ui->statusBar->showMessage(QStringLiteral("Subtitles loaded: ") + QFileInfo(files.last()).fileName(), 3000);
+}
+
+void TMainWindow::AddSubtitlesBesideTheItem()
+{
+    if (FIsAddress)
+        return;
+    // A broken one among them is simply not listed, as with the files libmpv finds itself.
+    for (const QString &file : SubtitleFilesToAdd(FCurrentFile))
+        mpv->AddSubtitleFile(file, QFileInfo(file).fileName(),
+                             SubtitleNameTags(QFileInfo(FCurrentFile).fileName(), QFileInfo(file).fileName())->Lang);
 }

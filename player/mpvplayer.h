@@ -186,7 +186,10 @@ public:
     QString GetTrackTypeName(qint32 index) const;
     QString GetTrackTitle(qint32 index) const;
     void SelectTrack(qint32 index);
-    void AddTrack(qint32 kind, const QString &path);
+    // Adds the file as a track of the playing item; libmpv's error, 0 when it took it.
+    qint32 AddTrack(qint32 kind, const QString &path);
+    // A subtitle file with the title and language it is listed under, not selected.
+    qint32 AddSubtitleFile(const QString &path, const QString &title, const QString &lang);
     qint64 GetVideoWidth();
     qint64 GetVideoHeight();
     // The size the picture is shown at: turned by its rotation and with its pixel aspect.

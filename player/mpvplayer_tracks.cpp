@@ -52,14 +52,19 @@ void TMPVPlayer::SelectTrack(qint32 index)
         SetInt64Property(properties[t.TrackType], t.ID);
 }
 
-void TMPVPlayer::AddTrack(qint32 kind, const QString &path)
+qint32 TMPVPlayer::AddTrack(qint32 kind, const QString &path)
 {
     if (path.isEmpty())
-        return;
+        return MPV_ERROR_INVALID_PARAMETER;
     static const char *const commands[] = {"video-add", "audio-add", "sub-add"};
     if (kind < 0 || kind > 2)
-        return;
-    Command({QString::fromLatin1(commands[kind]), path});
+        return MPV_ERROR_INVALID_PARAMETER;
+    return Command({QString::fromLatin1(commands[kind]), path});
+}
+
+qint32 TMPVPlayer::AddSubtitleFile(const QString &path, const QString &title, const QString &lang)
+{
+    return Command({QStringLiteral("sub-add"), path, QStringLiteral("auto"), title, lang});
 }
 
 qint64 TMPVPlayer::GetVideoWidth() { return GetInt64Property("width"); }

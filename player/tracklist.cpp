@@ -42,6 +42,7 @@ const TrackField kTrackFields[] = {
     {"type", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.TrackType = TrackTypeOf(Text(v)); }},
     {"title", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.Title = Text(v); }},
     {"lang", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.Lang = Text(v); }},
+    {"external-filename", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.ExternalFile = Text(v); }},
     {"codec", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.Codec = Text(v); }},
     {"decoder-desc", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.DecoderDesc = Text(v); }},
     {"demux-channels", [](TMPVPlayerTrackInfo &t, const mpv_node &v) { t.DemuxChannels = Text(v); }},

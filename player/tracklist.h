@@ -14,6 +14,7 @@ struct TMPVPlayerTrackInfo {
     QString DemuxChannels;
     QString Title;
     QString Lang;
+    QString ExternalFile;  // the file a track was added from; empty for the item's own
     bool Selected = false;
     bool Image = false;    // a video track that is one picture (a photo, a cover)
     bool AlbumArt = false; // a picture that came with sound (embedded or cover file)

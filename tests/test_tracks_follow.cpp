@@ -2,6 +2,9 @@
 // it chose itself; a subtitle file added with "Load from file" listed and checked;
 // "None" turns subtitles off. Against the fake libmpv and against the real one.
 #include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -168,4 +171,49 @@ TEST_F(TracksReal, TheAutoSelectedTrackIsCheckedAndAddedOrNoneFollow)
     TrackItems(Menu("menuSubtitles")).at(1)->trigger();
     EXPECT_TRUE(WaitFor([&] { return SelectedSubtitle() == "ger"; }, 10000));
     EXPECT_TRUE(WaitShown("menuSubtitles", {"None", "English", "ger*", added.last().chopped(1)})) << Text(Shown(Menu("menuSubtitles")));
+}
+
+TEST_F(TracksReal, SubtitleFilesBesideTheItemAreListedByLanguageAndReadInTheirEncoding)
+{
+    QTemporaryDir tmp;
+    const QString film = tmp.filePath(QStringLiteral("Film.mkv"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("clip.mkv")), film));
+    const auto write = [&tmp](const char *name, const QByteArray &text) {
+        QFile f(tmp.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:10:00,000\n" + text + "\n");
+    };
+    write("Film.de.forced.srt", "Nur Schilder");
+    write("Film.fr.srt", "\xC7" "a va tr\xE8" "s bien"); // Latin-1, as many older files are
+    forms.MainWindow->PlayItem(film);
+
+    // libmpv finds "Film.fr.srt" itself; the program adds the forced one it passes over.
+    const auto listed = [this] {
+        QStringList shown = Shown(Menu("menuSubtitles"));
+        shown.replaceInStrings(QRegularExpression(QStringLiteral("\\*$")), QString()); // checked or not
+        return shown.contains("French (Film.fr.srt)") && shown.contains("German, forced (Film.de.forced.srt)");
+    };
+    ASSERT_TRUE(WaitFor(listed, 10000)) << Text(Shown(Menu("menuSubtitles")));
+
+    // The Latin-1 file reads right.
+    for (QAction *item : TrackItems(Menu("menuSubtitles")))
+        if (item->text().startsWith("French"))
+            item->trigger();
+    TMPVPlayer *player = forms.MainWindow->Player();
+    EXPECT_TRUE(WaitFor([&] { return player->GetPropertyString("sub-text") == QString::fromUtf8("\xC3\x87" "a va tr\xC3\xA8" "s bien"); }, 10000))
+        << player->GetPropertyString("sub-text").toStdString();
+
+    // A damaged subtitle file is refused with a message; the item plays on.
+    const QString broken = tmp.filePath(QStringLiteral("broken.srt"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x00\x01\x02\xff\xfe garbage", 14));
+    }
+    prompts.OpenAnswers << broken;
+    forms.MainWindow->findChild<QAction *>(QStringLiteral("actionSubtitlesLoadFile"))->trigger();
+    auto *status = forms.MainWindow->findChild<QStatusBar *>(QStringLiteral("statusBar"));
+    EXPECT_TRUE(status->currentMessage().startsWith("Cannot load the subtitles in broken.srt")) << status->currentMessage().toStdString();
+    EXPECT_EQ(forms.MainWindow->State().FCurrentFile, film);
+    EXPECT_TRUE(forms.MainWindow->State().FPlaying);
 }
