@@ -25,6 +25,36 @@ QString ItemCaption(const QString &item, bool isAddress)
 }
 
 namespace {
+// A tag is outside text: one line of it, without control characters.
+QString TagLine(const QString &tag)
+{
+    QString line;
+    for (const QChar c : tag)
+        line += c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
+    return line.simplified();
+}
+} // namespace
+
+QString TaggedCaption(const QString &title)
+{
+    const QString line = TagLine(title);
+    return line.isEmpty() ? QString() : line + QStringLiteral(" - ") + kProgramTitle;
+}
+
+std::optional<TVideoCardText> VideoCardFor(bool loaded, TPictureKind picture, const QString &fileName,
+                                           const QString &titleTag, const QString &artistTag)
+{
+    if (!loaded)
+        return TVideoCardText{QStringLiteral("Drop files here to play them"),
+                              QStringLiteral("or open them from the File menu")};
+    if (picture != TPictureKind::None)
+        return std::nullopt;
+    const QString title = TagLine(titleTag);
+    return TVideoCardText{title.isEmpty() ? fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1) : title,
+                          TagLine(artistTag)};
+}
+
+namespace {
 // A file by its name, an address in full.
 QString NameInMessage(const QString &item)
 {

@@ -3,14 +3,24 @@
 // page, the window caption, and what a pasted text is.
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "player/tracklist.h"
 #include "playlist/itemaddress.h"
+#include "widgets/videocard.h"
 
 // A web address (http or https) on the video site, whose stream link yt-dlp has to find.
 bool IsVideoSitePage(const QString &item);
 
 // "clip.mkv - <program>" for a file, "Web Playback - <program>" for an address.
 QString ItemCaption(const QString &item, bool isAddress);
+// "Title - <program>" for a sound item whose tags give a title; empty when they give none.
+QString TaggedCaption(const QString &title);
+// What the video area says where libmpv shows no picture: the hint when nothing is
+// loaded (or the item failed), a sound item's title (its file name without the tag) and
+// artist; nothing while a picture is shown.
+std::optional<TVideoCardText> VideoCardFor(bool loaded, TPictureKind picture, const QString &fileName,
+                                           const QString &titleTag, const QString &artistTag);
 // "Cannot play clip.mkv: <reason>": a file by its name, an address in full.
 QString CannotPlayMessage(const QString &item, const QString &reason);
 // "clip.mkv ended early: the file is incomplete".

@@ -12,6 +12,7 @@
 
 #include "widgets/appresources.h"
 #include "widgets/scaling.h"
+#include "widgets/videocard.h"
 #include "dialogs/infodlg.h"
 #include "dialogs/webdlg.h"
 #include "dialogs/configdlg.h"
@@ -158,6 +159,7 @@ void TMainWindow::SetUpControls()
     // Video area and playlist grid share a splitter; the splitter hides and shows the
     // handle between them together with the grid.
     ui->videoArea->insertWidget(0, mpv.get());
+    FVideoCard = new TVideoCard(mpv.get());
     ui->videoArea->setStretchFactor(0, 1);
     ui->videoArea->setStretchFactor(1, 0);
     ui->videoArea->handle(1)->setObjectName(QStringLiteral("playlistSplitterHandle"));
@@ -272,6 +274,7 @@ void TMainWindow::FormShow()
     FShown = true;
     LoadSettings();
     LoadState();
+    ShowVideoCard();
     OpenItems(FArguments);
     // MovieDlg and the main window keep their designed size.
     QWidget *const order[] = {FDialogs.TubeDlg, FDialogs.WebDlg, FDialogs.InfoDlg, FDialogs.AboutDlg,

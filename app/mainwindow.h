@@ -45,6 +45,7 @@ class QMenu;
 class TMPVPlayer;
 class TPlaylistModel;
 class TPlaylistFilter;
+class TVideoCard;
 class TDetachedWork;
 class QLineEdit;
 class TPrompts;
@@ -157,6 +158,8 @@ private:
     // An item could not be played (libmpv could not open it, or nothing of it came
     // out): says why and shows the stopped state.
     void ShowItemFailure(const QString &message);
+    // The video area's card for what is loaded now (the hint, a song's tags, or none).
+    void ShowVideoCard();
     QString FFailureShown; // that message, until an item loads
     // Hands the player a link; a second line of it is the item's separate audio stream.
     void OpenLink(const QString &link, qint32 startMs);
@@ -337,6 +340,7 @@ private:
     TPlaylistFilter *FPlaylistView = nullptr; // the grid's rows: the list, filtered while finding; owned by the window
     TDetachedWork *FPlaylistLook = nullptr;   // looks at the listed files (dates, missing ones); owned by the window
     TShuffleOrder FShuffleOrder;
+    TVideoCard *FVideoCard = nullptr; // the hint or a song's tags where no picture is; owned by the video panel
     // Items that failed since the last one that played: a round of them ends the chain.
     int FFailedInRow = 0;
 

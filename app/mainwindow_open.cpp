@@ -88,6 +88,15 @@ void TMainWindow::FollowPlayedFile()
     setWindowTitle(ItemCaption(FCurrentFile, FIsAddress));
 }
 
+void TMainWindow::ShowVideoCard()
+{
+    const bool loaded = mpv->IsInitialized() && !FOpening && !mpv->GetPropertyString("path").isEmpty();
+    FVideoCard->Show(loaded ? VideoCardFor(true, PictureKindOf(mpv->TrackList()), FCurrentFile,
+                                           mpv->GetPropertyString("metadata/by-key/title"),
+                                           mpv->GetPropertyString("metadata/by-key/artist"))
+                            : VideoCardFor(false, TPictureKind::None, {}, {}, {}));
+}
+
 void TMainWindow::ShowItemFailure(const QString &message)
 {
     FOpening = false;
@@ -99,6 +108,7 @@ void TMainWindow::ShowItemFailure(const QString &message)
     ui->totalTimeLabel->setText(TimeText(0));
     ui->elapsedTimeLabel->setText(TimeText(0));
     ui->seekBarFill->resize(0, ui->seekBarFill->height());
+    ShowVideoCard();
 }
 
 void TMainWindow::OpenItems(const QStringList &items)
@@ -181,6 +191,11 @@ void TMainWindow::mpvFileLoaded()
     // The new item's tracks first, so the fit can tell a still image.
     AddSubtitlesBesideTheItem();
     mpv->RefreshTrackList();
+    // A song is known by its title more than by its file name.
+    if (const TPictureKind picture = PictureKindOf(mpv->TrackList()); picture == TPictureKind::None || picture == TPictureKind::AlbumArt)
+        if (const QString caption = TaggedCaption(mpv->GetPropertyString("metadata/by-key/title")); !caption.isEmpty())
+            setWindowTitle(caption);
+    ShowVideoCard();
     FitWindowToVideo();
     ShowTrackMenus();
     AdjustmentsFileLoaded();

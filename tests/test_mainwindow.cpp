@@ -23,6 +23,7 @@
 #include "app/application.h"
 #include "widgets/glyphs.h"
 #include "widgets/scaling.h"
+#include "widgets/videocard.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "playlist/playlistmodel.h"
@@ -70,6 +71,12 @@ TEST_F(MainWindow, StartsWithoutArgumentsInItsDesignedState)
     EXPECT_EQ(Find<QLabel>("totalTimeLabel")->text(), "00:00:00");
     EXPECT_FALSE(Find<QTableView>("playlistGrid")->isVisible());
     EXPECT_FALSE(Find<QWidget>("playlistSplitterHandle")->isVisible());
+    // The empty video area says what to do, over the whole area.
+    const auto *card = Find<TVideoCard>("videoCard");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->Text().Heading, "Drop files here to play them");
+    EXPECT_EQ(card->geometry(), Form().Player()->rect());
     EXPECT_TRUE(Find<QToolButton>("playButton")->isVisible());
     EXPECT_FALSE(Find<QToolButton>("pauseButton")->isVisible());
     EXPECT_TRUE(Find<QToolButton>("muteButton")->isVisible());

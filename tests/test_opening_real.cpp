@@ -16,6 +16,7 @@
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
 #include "testsupport.h"
+#include "widgets/videocard.h"
 
 namespace {
 
@@ -63,6 +64,33 @@ TEST_F(OpeningReal, FileLoadsAndShowsItsDuration)
     EXPECT_NEAR(forms.MainWindow->State().FDuration, 4000, 100);
     EXPECT_EQ(forms.MainWindow->findChild<QLabel *>(QStringLiteral("totalTimeLabel"))->text(), "00:00:04");
     EXPECT_EQ(AudioTracks(), 2);
+}
+
+TEST_F(OpeningReal, ASongIsCaptionedByItsTitleTag)
+{
+    if (Fixture(QStringLiteral("song.flac")).isEmpty())
+        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+    forms.MainWindow->PlayItem(Fixture(QStringLiteral("song.flac")));
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(forms.MainWindow->windowTitle(), "Night Song - Corvena Video Player");
+    // With no picture to show, the video area names the song.
+    const auto *card = forms.MainWindow->findChild<TVideoCard *>(QStringLiteral("videoCard"));
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->isHidden());
+    EXPECT_EQ(card->Text(), (TVideoCardText{"Night Song", "The Band"}));
+    // Without tags the file's name stays.
+    forms.MainWindow->PlayItem(Fixture(QStringLiteral("audio.flac")));
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(forms.MainWindow->windowTitle(), "audio.flac - Corvena Video Player");
+    EXPECT_EQ(card->Text(), (TVideoCardText{"audio.flac", ""}));
+    // A video, or a song with its cover, takes the area back.
+    forms.MainWindow->PlayItem(Fixture(QStringLiteral("cover.flac")));
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_TRUE(card->isHidden());
+    // An item that cannot be opened leaves the hint.
+    forms.MainWindow->PlayItem(QStringLiteral("/nonexistent/gone.mkv"));
+    ASSERT_TRUE(WaitFor([&] { return !card->isHidden(); }, 10000));
+    EXPECT_EQ(card->Text().Heading, "Drop files here to play them");
 }
 
 TEST_F(OpeningReal, SecondLineOfALinkIsTheItemsAudio)

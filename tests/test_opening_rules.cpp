@@ -39,6 +39,42 @@ TEST(ItemRules, WebAddressAndCaption)
         EXPECT_EQ(IsVideoSitePage(item), c.site) << c.item;
         EXPECT_EQ(ItemCaption(item, IsAddress(item)).toStdString(), c.caption) << c.item;
     }
+    // A song's tags: one clean line, or nothing to go by.
+    const std::pair<const char *, const char *> tagged[] = {
+        {"Night Song", "Night Song - Corvena Video Player"},
+        {"  Two\nLines\t ", "Two Lines - Corvena Video Player"},
+        {"\x1b[31mRed", "[31mRed - Corvena Video Player"},
+        {" \n ", ""},
+        {"", ""},
+    };
+    for (const auto &[title, caption] : tagged)
+        EXPECT_EQ(TaggedCaption(QString::fromUtf8(title)), QString::fromUtf8(caption)) << title;
+}
+
+TEST(ItemRules, TheVideoAreaSaysSomethingWhereThereIsNoPicture)
+{
+    const TVideoCardText hint{"Drop files here to play them", "or open them from the File menu"};
+    struct TCase {
+        bool Loaded;
+        TPictureKind Picture;
+        const char *Title;
+        const char *Artist;
+        std::optional<TVideoCardText> Expected;
+    };
+    const TCase cases[] = {
+        {false, TPictureKind::None, "", "", hint},
+        {false, TPictureKind::Moving, "x", "y", hint}, // nothing loaded: whatever was last
+        {true, TPictureKind::Moving, "Night Song", "The Band", std::nullopt},
+        {true, TPictureKind::AlbumArt, "Night Song", "The Band", std::nullopt}, // the cover shows
+        {true, TPictureKind::StillImage, "", "", std::nullopt},
+        {true, TPictureKind::None, "Night Song", "The Band", TVideoCardText{"Night Song", "The Band"}},
+        {true, TPictureKind::None, " Night\nSong ", "\x07", TVideoCardText{"Night Song", ""}},
+        {true, TPictureKind::None, "", "", TVideoCardText{"song.flac", ""}},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(VideoCardFor(c.Loaded, c.Picture, "/music/song.flac", QString::fromUtf8(c.Title), QString::fromUtf8(c.Artist)),
+                  c.Expected)
+            << c.Loaded << " " << int(c.Picture) << " " << c.Title;
 }
 
 TEST(ItemRules, AnItemThatEndsShortOfItsDurationEndedEarly)

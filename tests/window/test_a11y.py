@@ -175,7 +175,11 @@ def keyboard_test(media):
         seek = wait_find(app, "Seek bar", "slider")
         wait_find(app, "Pause", "push button")
         p.activate()
-        wait_until(lambda: (focused(app) or seek).name == "Video", 20, what="the video focused at the start")
+        # The grid's current cell also says "focused" (its view's current item, not the
+        # keyboard's focus), so the video is looked for among the focused.
+        wait_until(lambda: any(node.name == "Video" and showing(node) for node in walk(app)
+                               if node.getState().contains(pyatspi.STATE_FOCUSED)),
+                   20, what="the video focused at the start")
 
         # The focus as a screen reader follows it: the focus events of the tree. A
         # cell of the grid stands for the grid.
