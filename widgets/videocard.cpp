@@ -43,7 +43,11 @@ void TVideoCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     QFont heading = font();
-    heading.setPointSizeF(font().pointSizeF() * 1.6);
+    // The window's fonts are sized in pixels, a platform's default in points.
+    if (heading.pixelSize() > 0)
+        heading.setPixelSize(heading.pixelSize() * 8 / 5);
+    else
+        heading.setPointSizeF(heading.pointSizeF() * 1.6);
     const QFontMetrics headingMetrics(heading);
     const int gap = headingMetrics.height() / 3;
     const int detailHeight = FText.Detail.isEmpty() ? 0 : fontMetrics().height() + gap;

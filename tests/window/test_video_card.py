@@ -1,0 +1,50 @@
+"""What the video area shows where there is no picture, on screen: the empty window's
+hint with both outputs, the hint again over libmpv's own window once it has been made
+(an item that cannot be opened), and a video that takes the area back."""
+import unittest
+
+from harness import Player, TITLE, fixture, wait_until
+
+
+def light_pixels(p):
+    """Light grey pixels (the card's text) in the window's upper two thirds, where the
+    video area is."""
+    _, h, rows = p.grab()
+    return sum(1 for y in range(20, h * 2 // 3, 2) for r, g, b in rows[y][10:-10:2]
+               if r > 150 and abs(r - g) < 12 and abs(g - b) < 12)
+
+
+def coloured_pixels(p):
+    _, h, rows = p.grab()
+    return sum(1 for y in range(20, h * 2 // 3, 4) for r, g, b in rows[y][10:-10:4]
+               if max(r, g, b) - min(r, g, b) > 80)
+
+
+class VideoCard(unittest.TestCase):
+    def check_output(self, renderer, over_the_surface=True):
+        with Player(renderer) as p:
+            p.window()
+            wait_until(lambda: light_pixels(p) > 30, 20, what="the empty window's hint on screen (%s)" % renderer)
+            p.close()
+            self.assertEqual(p.wait_exit(), 0)
+        with Player(renderer, "/nonexistent/gone.mkv") if over_the_surface else Player(renderer) as p:
+            p.window()
+            wait_until(lambda: light_pixels(p) > 30, 20, what="the hint after a failure (%s)" % renderer)
+            p.close()
+            self.assertEqual(p.wait_exit(), 0)
+        with Player(renderer, fixture("clip.mkv")) as p:
+            p.wait_title("clip.mkv - " + TITLE)
+            wait_until(lambda: coloured_pixels(p) > 40, 30, what="the video's picture, not the card (%s)" % renderer)
+            p.close()
+            self.assertEqual(p.wait_exit(), 0)
+
+    def test_embedded_output(self):
+        self.check_output("--renderer=embed")
+
+    def test_opengl_output(self):
+        # The OpenGL surface, once made, still stands above the card.
+        self.check_output("--renderer=opengl", over_the_surface=False)
+
+
+if __name__ == "__main__":
+    unittest.main()
