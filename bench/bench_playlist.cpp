@@ -170,8 +170,9 @@ int main(int argc, char **argv)
         grid->resize(300, 400);
         grid->show();
         SelectRow(*grid, int(mixed.size()) / 2);
-        const auto report = [n](const char *what, double ms) {
-            std::printf("%-17s %8.1f ms  (%d rows; budget 500 ms: %s)\n", what, ms, n, ms < 500 ? "within" : "OVER");
+        const int rowCount = int(mixed.size());
+        const auto report = [rowCount](const char *what, double ms) {
+            std::printf("%-17s %8.1f ms  (%d rows; budget 500 ms: %s)\n", what, ms, rowCount, ms < 500 ? "within" : "OVER");
         };
         report("sort by name", TimeMs([&] {
                    list.ApplyOrder(SortOrder(list.Items()));
@@ -197,8 +198,8 @@ int main(int argc, char **argv)
                    rows.SetFindText(QString());
                    QApplication::processEvents();
                }));
-        if (rows.rowCount() != n)
-            std::printf("MISMATCH: %d rows shown after the find box was cleared\n", rows.rowCount());
+        if (rows.rowCount() != rowCount)
+            std::printf("MISMATCH: %d of %d rows shown after the find box was cleared\n", rows.rowCount(), rowCount);
     }
 
     // --- memory ------------------------------------------------------------------------

@@ -65,15 +65,43 @@ bool NaturalNameLess(const QString &keyA, const QString &nameA, const QString &k
     return nameA < nameB;
 }
 
+QString NaturalSortKey(QStringView folded)
+{
+    // A digit run becomes '0', its count of significant digits as one character, and
+    // those digits: against any other character the run compares as any digit would,
+    // and against another run by count, then digit by digit, as NaturalCompare does.
+    QString key;
+    key.reserve(folded.size() + 4);
+    qsizetype i = 0;
+    while (i < folded.size()) {
+        if (!IsAsciiDigit(folded[i])) {
+            key += folded[i++];
+            continue;
+        }
+        while (i < folded.size() && folded[i] == QLatin1Char('0'))
+            ++i;
+        qsizetype end = i;
+        while (end < folded.size() && IsAsciiDigit(folded[end]))
+            ++end;
+        key += QLatin1Char('0');
+        key += QChar(char16_t(std::min<qsizetype>(end - i, 0xFFFF)));
+        key += folded.mid(i, end - i);
+        i = end;
+    }
+    return key;
+}
+
 QList<int> SortOrder(const QStringList &items, const QList<qint64> &keys)
 {
     const bool byKey = keys.size() == items.size();
-    QStringList names, folded;
+    QStringList names, folded, natural;
     names.reserve(items.size());
     folded.reserve(items.size());
+    natural.reserve(items.size());
     for (const QString &item : items) {
         names.append(PlaylistItemName(item));
         folded.append(names.last().toCaseFolded());
+        natural.append(NaturalSortKey(folded.last()));
     }
     QList<int> order(items.size());
     std::iota(order.begin(), order.end(), 0);
@@ -85,7 +113,12 @@ QList<int> SortOrder(const QStringList &items, const QList<qint64> &keys)
             if (ka != kb && ka >= 0)
                 return ka < kb;
         }
-        return NaturalNameLess(folded[a], names[a], folded[b], names[b]);
+        // NaturalNameLess's order, with the natural comparison made once per name.
+        if (const int c = natural[a].compare(natural[b]); c != 0)
+            return c < 0;
+        if (const int c = folded[a].compare(folded[b]); c != 0)
+            return c < 0;
+        return names[a] < names[b];
     });
     return order;
 }

@@ -23,6 +23,10 @@ int NaturalCompare(QStringView a, QStringView b);
 // the order is the same on every run.
 bool NaturalNameLess(const QString &keyA, const QString &nameA, const QString &keyB, const QString &nameB);
 
+// A text whose plain comparison orders as NaturalCompare does (folded: a name case
+// folded), so a sort compares each name's digits once, not at every comparison.
+QString NaturalSortKey(QStringView folded);
+
 enum class TPlaylistSort { Name, Length, Date };
 
 // The order that sorts items: for each new position, the item's present position.

@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QFont>
 #include <QPersistentModelIndex>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
 
 #include "playlist/playlistfilter.h"
 #include "playlist/playlistmodel.h"
@@ -58,6 +62,38 @@ TEST(PlaylistOrder, SortsByNameLengthAndDateWithTheUnknownLast)
     };
     for (const TCase &c : cases)
         EXPECT_EQ(Reordered(c.Items, SortOrder(c.Items, c.Keys)), c.Expected) << c.What;
+}
+
+TEST(PlaylistOrder, TheSortKeyOrdersAsTheNaturalComparison)
+{
+    // Names from a small alphabet of digits, zeros, letters and the characters next to
+    // the digits, so runs of every length meet each other and everything else.
+    QRandomGenerator random(20261216);
+    const QString alphabet = QStringLiteral("0012389/:a -.Z\u00e9");
+    QStringList names;
+    for (int i = 0; i < 3000; ++i) {
+        QString name;
+        const int size = 1 + int(random.bounded(12));
+        for (int k = 0; k < size; ++k)
+            name += alphabet.at(int(random.bounded(quint32(alphabet.size()))));
+        names << name;
+    }
+    names << QString(30, QLatin1Char('9')) << QStringLiteral("1") + QString(30, QLatin1Char('0')); // past any integer
+    for (int i = 0; i + 1 < names.size(); ++i) {
+        const int natural = NaturalCompare(names[i], names[i + 1]);
+        const int key = NaturalSortKey(names[i]).compare(NaturalSortKey(names[i + 1]));
+        ASSERT_EQ((natural > 0) - (natural < 0), (key > 0) - (key < 0)) << names[i].toStdString() << " / " << names[i + 1].toStdString();
+    }
+    QStringList items;
+    for (const QString &name : names)
+        items << QStringLiteral("/v/") + name;
+    QList<int> expected(items.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const QString nameA = PlaylistItemName(items[a]), nameB = PlaylistItemName(items[b]);
+        return NaturalNameLess(nameA.toCaseFolded(), nameA, nameB.toCaseFolded(), nameB);
+    });
+    EXPECT_EQ(SortOrder(items), expected);
 }
 
 TEST(PlaylistOrder, ModificationTimesOfFilesOnlyAndTheListSortedByThem)
