@@ -200,10 +200,29 @@ class Player:
         self.activate()
         xdotool("key", "--clearmodifiers", *keys)
 
+    def point_at(self, x, y, timeout=15.0):
+        """Puts the pointer at window-relative coordinates and makes sure it landed there:
+        a window the manager or the player moves just after it looked settled would take
+        a click aimed before the move (on a busy machine, the title bar's)."""
+        def landed():
+            self.settled_geometry()
+            x0, y0 = self.origin()
+            xdotool("mousemove", "--window", self.window(), x, y)
+            where = dict(kv.split(":") for kv in xdotool("getmouselocation").split() if ":" in kv)
+            return (int(where["x"]), int(where["y"])) == (x0 + x, y0 + y) and self.origin() == (x0, y0)
+        wait_until(landed, timeout, what="the pointer at (%d, %d) in the window" % (x, y))
+
+    def origin(self):
+        """The window's top left corner on the screen. (geometry() is xdotool's, which adds
+        the frame's offset once more under a window manager that frames windows.)"""
+        out = subprocess.run(["xwininfo", "-id", str(self.window())], capture_output=True, text=True, timeout=30).stdout
+        vals = dict(line.strip().split(":", 1) for line in out.splitlines() if "Absolute upper-left" in line)
+        return int(vals["Absolute upper-left X"]), int(vals["Absolute upper-left Y"])
+
     def click(self, x, y, button=1):
         """Clicks at window-relative coordinates."""
         self.activate()
-        xdotool("mousemove", "--window", self.window(), x, y)
+        self.point_at(x, y)
         xdotool("click", button)
 
     def close(self):

@@ -55,7 +55,7 @@ class Everyday(unittest.TestCase):
         playing = self.play_button(p)
         sw, sh = screen_size()
         p.activate()
-        xdotool("mousemove", "--window", p.window(), self.width // 2, 100)
+        p.point_at(self.width // 2, 100)
         xdotool("click", "--repeat", 2, "--delay", 80, 1)
         wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen after a double click")
         time.sleep(1.0)  # past the double-click interval: a waiting click would have paused by now
@@ -80,7 +80,7 @@ class Everyday(unittest.TestCase):
         # The test picture's moving parts: its frame counter and the colour band below it.
         video = lambda: region(p, self.width // 6, 120, self.width * 2 // 3, self.panel_top - 130)
         p.activate()
-        xdotool("mousemove", "--window", p.window(), self.width // 4, y)
+        p.point_at(self.width // 4, y)
         xdotool("mousedown", 1)
         try:
             labels, pictures = [], [video()]

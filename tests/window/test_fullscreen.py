@@ -67,7 +67,7 @@ class Fullscreen(unittest.TestCase):
             _, _, w, h = p.geometry()
             p.activate()
             # The double click reaches the window through libmpv's own window.
-            xdotool("mousemove", "--window", p.window(), w // 2, 100)
+            p.point_at(w // 2, 100)
             xdotool("click", "--repeat", 2, "--delay", 80, 1)
             wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen after a double click")
 

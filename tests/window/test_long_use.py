@@ -97,7 +97,7 @@ class LongUse(unittest.TestCase):
 
             def press(xy, times=1):
                 p.activate()
-                xdotool("mousemove", "--window", p.window(), *xy)
+                p.point_at(*xy)
                 xdotool("click", "--repeat", times, "--delay", 40, 1)
 
             def stopped_counts():

@@ -98,7 +98,7 @@ class PlaylistWindow(unittest.TestCase):
             p.activate()
             # The first row, just below the header, to the empty space below the last row.
             x = width - 150
-            xdotool("mousemove", "--window", p.window(), x, 60)
+            p.point_at(x, 60)
             xdotool("mousedown", 1)
             for y in range(60, 300, 10):
                 xdotool("mousemove", "--window", p.window(), x, y)
