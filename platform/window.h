@@ -28,4 +28,9 @@ void ShowFullscreen(QWidget &window);
 // Back to the saved bounds (maximised again if it was), no longer on top.
 void ShowNormalAgain(QWidget &window, const TNormalBounds &bounds);
 
+// Whether a native child widget may hold a foreign surface, so that its native siblings
+// can be stacked above that surface. Not on Wayland: a native widget that draws nothing
+// itself gets no buffer there, and a surface inside it would never be shown.
+bool NativeContainersShowTheirSurfaces();
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStyle>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace platform {
@@ -58,6 +59,11 @@ void ShowNormalAgain(QWidget &window, const TNormalBounds &bounds)
     }
     window.showNormal();
     window.setGeometry(bounds.Geometry);
+}
+
+bool NativeContainersShowTheirSurfaces()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 } // namespace platform

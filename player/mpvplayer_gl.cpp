@@ -15,6 +15,7 @@
 
 #include "player/mpvclient.h"
 #include "player/mpvplayer.h"
+#include "platform/window.h"
 
 // ---- The OpenGL control ---------------------------------------------------------
 
@@ -369,6 +370,11 @@ void TMPVPlayer::CreateGLOutput()
     auto *control = new TMPVPlayerGLControl(this); // owned by its container
     FGLControl.reset(QWidget::createWindowContainer(control, this));
     FGLControl->setObjectName(QStringLiteral("glControl"));
+    // A native container holds the surface inside the video panel's window; otherwise
+    // the surface is a child of the top-level window, above everything in the panel,
+    // and nothing the panel shows (the video card) could stand over it.
+    if (platform::NativeContainersShowTheirSurfaces())
+        FGLControl->winId();
     // Fills the panel without asking it for any size of its own.
     FGLControl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     if (!layout()) {

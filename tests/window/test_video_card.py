@@ -1,6 +1,7 @@
 """What the video area shows where there is no picture, on screen: the empty window's
-hint with both outputs, the hint again over libmpv's own window once it has been made
-(an item that cannot be opened), and a video that takes the area back."""
+hint with both outputs, the hint again over the output's window once it has been made
+(libmpv's own, or the OpenGL surface; an item that cannot be opened), and a video that
+takes the area back."""
 import unittest
 
 from harness import Player, TITLE, fixture, wait_until
@@ -21,13 +22,13 @@ def coloured_pixels(p):
 
 
 class VideoCard(unittest.TestCase):
-    def check_output(self, renderer, over_the_surface=True):
+    def check_output(self, renderer):
         with Player(renderer) as p:
             p.window()
             wait_until(lambda: light_pixels(p) > 30, 20, what="the empty window's hint on screen (%s)" % renderer)
             p.close()
             self.assertEqual(p.wait_exit(), 0)
-        with Player(renderer, "/nonexistent/gone.mkv") if over_the_surface else Player(renderer) as p:
+        with Player(renderer, "/nonexistent/gone.mkv") as p:
             p.window()
             wait_until(lambda: light_pixels(p) > 30, 20, what="the hint after a failure (%s)" % renderer)
             p.close()
@@ -42,8 +43,7 @@ class VideoCard(unittest.TestCase):
         self.check_output("--renderer=embed")
 
     def test_opengl_output(self):
-        # The OpenGL surface, once made, still stands above the card.
-        self.check_output("--renderer=opengl", over_the_surface=False)
+        self.check_output("--renderer=opengl")
 
 
 if __name__ == "__main__":
