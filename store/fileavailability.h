@@ -7,8 +7,9 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <optional>
+
+class TDetachedWork;
 
 class TFileAvailability : public QObject {
     Q_OBJECT
@@ -16,7 +17,6 @@ public:
     using TCheck = std::function<bool(const QString &item)>;
     // check runs on a thread of its own and must be safe there.
     explicit TFileAvailability(TCheck check, QObject *parent = nullptr);
-    ~TFileAvailability() override;
 
     // The answer of the last look that included item; nothing before one has.
     std::optional<bool> Available(const QString &item) const;
@@ -29,13 +29,11 @@ signals:
     void Changed();
 
 private:
-    struct TMailbox;
     void Start(const QStringList &items);
     void Arrived(const QHash<QString, bool> &answers);
 
     TCheck FCheck;
-    std::shared_ptr<TMailbox> FMailbox;
+    TDetachedWork *FWork; // owned as a child
     QHash<QString, bool> FAnswers;
-    bool FLooking = false;
     std::optional<QStringList> FWaiting;
 };
