@@ -125,7 +125,6 @@ void TMainWindow::AddSubtitlesBesideTheItem()
     if (FIsAddress)
         return;
     // A broken one among them is simply not listed, as with the files libmpv finds itself.
-    for (const QString &file : SubtitleFilesToAdd(FCurrentFile))
-        mpv->AddSubtitleFile(file, QFileInfo(file).fileName(),
-                             SubtitleNameTags(QFileInfo(FCurrentFile).fileName(), QFileInfo(file).fileName())->Lang);
+    for (const TSubtitleFile &file : SubtitleFilesToAdd(FCurrentFile))
+        mpv->AddSubtitleFile(file.Path, QFileInfo(file.Path).fileName(), file.Tags.Lang);
 }

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -16,7 +15,10 @@ namespace {
 bool IsLanguageCode(const QString &tag)
 {
     // "en", "eng", "pt-BR", "zh_Hans": two or three letters, maybe a region or script.
-    const QString main = tag.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
+    qsizetype mainEnd = 0;
+    while (mainEnd < tag.size() && tag[mainEnd] != QLatin1Char('-') && tag[mainEnd] != QLatin1Char('_'))
+        ++mainEnd;
+    const QString main = tag.left(mainEnd);
     if (main.size() < 2 || main.size() > 3)
         return false;
     if (!std::all_of(main.cbegin(), main.cend(), [](QChar c) { return c.isLetter() && c.unicode() < 128; }))
@@ -53,12 +55,12 @@ std::optional<TSubtitleNameTags> SubtitleNameTags(const QString &videoFileName, 
     return tags;
 }
 
-QStringList SubtitleFilesToAdd(const QString &videoPath)
+QList<TSubtitleFile> SubtitleFilesToAdd(const QString &videoPath)
 {
     const QFileInfo video(videoPath);
     if (!video.isFile())
         return {};
-    QStringList names;
+    QList<TSubtitleFile> files;
     const QString base = video.completeBaseName();
     // Only names that start like the video's: a folder of many files is not read in full.
     QString pattern;
@@ -67,15 +69,14 @@ QStringList SubtitleFilesToAdd(const QString &videoPath)
     for (const QString &name : video.dir().entryList({pattern + QStringLiteral(".*")}, QDir::Files | QDir::Readable | QDir::Hidden)) {
         const std::optional<TSubtitleNameTags> tags = SubtitleNameTags(video.fileName(), name);
         if (tags && tags->TagCount >= 2)
-            names << name;
+            files.append({name, *tags});
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return NaturalNameLess(a.toCaseFolded(), a, b.toCaseFolded(), b);
+    std::sort(files.begin(), files.end(), [](const TSubtitleFile &a, const TSubtitleFile &b) {
+        return NaturalNameLess(a.Path.toCaseFolded(), a.Path, b.Path.toCaseFolded(), b.Path);
     });
-    QStringList paths;
-    for (const QString &name : names)
-        paths << video.dir().filePath(name);
-    return paths;
+    for (TSubtitleFile &file : files)
+        file.Path = video.dir().filePath(file.Path);
+    return files;
 }
 
 QString LanguageName(const QString &code)

@@ -3,6 +3,7 @@
 // "Movie.en.forced.srt" beside "Movie.mkv". libmpv finds the first two forms itself;
 // the program adds the files with more than one tag and names each track by what its
 // file name says.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +25,15 @@ struct TSubtitleNameTags {
 // a subtitle extension. Names are compared with letter case ignored. nullopt otherwise.
 std::optional<TSubtitleNameTags> SubtitleNameTags(const QString &videoFileName, const QString &subtitleFileName);
 
+struct TSubtitleFile {
+    QString Path;
+    TSubtitleNameTags Tags;
+    bool operator==(const TSubtitleFile &) const = default;
+};
+
 // The subtitle files beside videoPath (a local file) with two tags or more, which
 // libmpv's own search passes over, in name order.
-QStringList SubtitleFilesToAdd(const QString &videoPath);
+QList<TSubtitleFile> SubtitleFilesToAdd(const QString &videoPath);
 
 // A language code as a user reads it: "en" -> "English"; the code itself when unknown.
 QString LanguageName(const QString &code);

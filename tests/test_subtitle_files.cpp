@@ -47,7 +47,8 @@ TEST(SubtitleFiles, OnlyTheFilesLibmpvPassesOverAreAdded)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(SubtitleFilesToAdd(tmp.filePath("Film [1080p].mkv")),
-              (QStringList{tmp.filePath("Film [1080p].de.sdh.ass"), tmp.filePath("Film [1080p].en.forced.srt")}));
+              (QList<TSubtitleFile>{{tmp.filePath("Film [1080p].de.sdh.ass"), {"de", false, true, 2}},
+                                    {tmp.filePath("Film [1080p].en.forced.srt"), {"en", true, false, 2}}}));
     EXPECT_TRUE(SubtitleFilesToAdd(tmp.filePath("missing.mkv")).isEmpty());
 }
 
