@@ -380,14 +380,9 @@ void TMainWindow::PlaylistSortClick(TPlaylistSort by)
     case TPlaylistSort::Name:
         SortPlaylistBy({});
         break;
-    case TPlaylistSort::Length: {
-        QList<qint64> lengths;
-        lengths.reserve(FPlaylist->Count());
-        for (int i = 0; i < FPlaylist->Count(); ++i)
-            lengths.append(FPlaylist->Length(i).value_or(-1)); // unknown until an item has loaded
-        SortPlaylistBy(lengths);
+    case TPlaylistSort::Length:
+        SortPlaylistBy(FPlaylist->Lengths()); // unknown until an item has loaded
         break;
-    }
     case TPlaylistSort::Date:
         FPlaylistLook->Run([this, items = FPlaylist->Items()] {
             const QList<qint64> times = ModificationTimes(items);

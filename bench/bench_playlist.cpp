@@ -179,11 +179,7 @@ int main(int argc, char **argv)
                    QApplication::processEvents();
                }));
         report("sort by length", TimeMs([&] {
-                   QList<qint64> lengths;
-                   lengths.reserve(list.Count());
-                   for (int i = 0; i < list.Count(); ++i)
-                       lengths.append(list.Length(i).value_or(-1));
-                   list.ApplyOrder(SortOrder(list.Items(), lengths));
+                   list.ApplyOrder(SortOrder(list.Items(), list.Lengths()));
                    QApplication::processEvents();
                }));
         report("find (one match)", TimeMs([&] {

@@ -123,6 +123,15 @@ std::optional<qint64> TPlaylistModel::Length(int index) const
     return it == FLengths.constEnd() ? std::nullopt : std::optional<qint64>(*it);
 }
 
+QList<qint64> TPlaylistModel::Lengths() const
+{
+    QList<qint64> lengths;
+    lengths.reserve(FItems.size());
+    for (int i = 0; i < FItems.size(); ++i)
+        lengths.append(Length(i).value_or(-1));
+    return lengths;
+}
+
 bool TPlaylistModel::MoveItems(QList<int> rows, int dest)
 {
     std::sort(rows.begin(), rows.end());

@@ -47,6 +47,8 @@ public:
     // Length of an item, known once it has been loaded; kept while the item is listed.
     void SetLength(const QString &item, qint64 lengthMs);
     std::optional<qint64> Length(int index) const;
+    // Every item's length in list order, -1 where it is not known (a sort key).
+    QList<qint64> Lengths() const;
     // The text assistive technology reads for an item's cell (Qt::AccessibleTextRole).
     using TRowReader = std::function<QString(const QString &item, std::optional<qint64> lengthMs)>;
     void SetRowReader(TRowReader reader) { FRowReader = std::move(reader); }
