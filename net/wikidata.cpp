@@ -107,6 +107,26 @@ QString ApiError(const QJsonObject &answer)
                           : QStringLiteral("the service reported the error \"%1\"").arg(code);
 }
 
+// The one field an answer is read for, when the body is a JSON object without the API's
+// error and the field has the type expected; else why it cannot be read.
+struct TAnswerField {
+    QJsonValue Value;
+    QString Error;
+};
+
+TAnswerField ReadAnswerField(const QByteArray &body, const QString &field, QJsonValue::Type type)
+{
+    const std::optional<QJsonObject> answer = ReadObject(body);
+    if (!answer)
+        return {{}, kUnreadable};
+    if (QString error = ApiError(*answer); !error.isEmpty())
+        return {{}, error};
+    const QJsonValue value = answer->value(field);
+    if (value.type() != type)
+        return {{}, kUnreadable};
+    return {value, {}};
+}
+
 // The values of a property's statements, preferred ones first; deprecated statements and
 // "no value" / "unknown value" claims are left out.
 QList<QJsonValue> StatementValues(const QJsonObject &claims, const QString &property)
@@ -382,19 +402,10 @@ QUrl WikidataItemPage(const QString &id)
 TWikidataSearch ParseWikidataSearch(const QByteArray &body)
 {
     TWikidataSearch search;
-    const std::optional<QJsonObject> answer = ReadObject(body);
-    if (!answer) {
-        search.Error = kUnreadable;
+    const TAnswerField hits = ReadAnswerField(body, QStringLiteral("search"), QJsonValue::Array);
+    if (search.Error = hits.Error; !search.Error.isEmpty())
         return search;
-    }
-    if (search.Error = ApiError(*answer); !search.Error.isEmpty())
-        return search;
-    const QJsonValue hits = answer->value(QStringLiteral("search"));
-    if (!hits.isArray()) {
-        search.Error = kUnreadable;
-        return search;
-    }
-    for (const QJsonValue &hit : hits.toArray()) {
+    for (const QJsonValue &hit : hits.Value.toArray()) {
         const QString id = hit.toObject().value(QStringLiteral("id")).toString();
         if (IsWikidataItemId(id) && !search.Ids.contains(id) && search.Ids.size() < kSearchLimit)
             search.Ids << id;
@@ -405,19 +416,10 @@ TWikidataSearch ParseWikidataSearch(const QByteArray &body)
 TWikidataEntities ParseWikidataEntities(const QByteArray &body)
 {
     TWikidataEntities entities;
-    const std::optional<QJsonObject> answer = ReadObject(body);
-    if (!answer) {
-        entities.Error = kUnreadable;
+    const TAnswerField all = ReadAnswerField(body, QStringLiteral("entities"), QJsonValue::Object);
+    if (entities.Error = all.Error; !entities.Error.isEmpty())
         return entities;
-    }
-    if (entities.Error = ApiError(*answer); !entities.Error.isEmpty())
-        return entities;
-    const QJsonValue all = answer->value(QStringLiteral("entities"));
-    if (!all.isObject()) {
-        entities.Error = kUnreadable;
-        return entities;
-    }
-    const QJsonObject map = all.toObject();
+    const QJsonObject map = all.Value.toObject();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QJsonObject entity = it.value().toObject();
         const QString id = entity.value(QStringLiteral("id")).toString();

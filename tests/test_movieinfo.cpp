@@ -56,42 +56,62 @@ QByteArray HttpResponse(const QByteArray &statusLine, const QByteArray &body)
 
 // The movie-information service on 127.0.0.1: records each request line and answers
 // with Response, or never answers while Silent.
-class TLoopbackService {
+// An HTTP server on 127.0.0.1 that hands each connection's request head (its lines up
+// to the blank line, without line ends) to the server's own answer, once.
+class TLoopbackServer {
 public:
-    QByteArray Response;
-    bool Silent = false;
-    QList<QByteArray> Requests;
     int Connections = 0;
-    // Called when a request has arrived, before it is answered.
-    std::function<void()> OnRequest;
+    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FServer.serverPort()); }
 
-    TLoopbackService()
+protected:
+    using TAnswer = std::function<void(const QList<QByteArray> &head, QTcpSocket *socket)>;
+
+    explicit TLoopbackServer(TAnswer answer)
     {
         EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
-        QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
+        QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this, answer] {
             while (QTcpSocket *socket = FServer.nextPendingConnection()) {
                 ++Connections;
                 auto received = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, received, answer] {
                     *received += socket->readAll();
                     if (!received->contains("\r\n\r\n") || received->isNull())
                         return;
-                    Requests << received->left(received->indexOf("\r\n"));
+                    QList<QByteArray> head = received->left(received->indexOf("\r\n\r\n")).split('\n');
+                    for (QByteArray &line : head)
+                        line = line.trimmed();
                     *received = QByteArray(); // answered once
-                    if (OnRequest)
-                        OnRequest();
-                    if (Silent)
-                        return;
-                    socket->write(Response);
-                    socket->disconnectFromHost(); // after the answer has been written
+                    answer(head, socket);
                 });
             }
         });
     }
-    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FServer.serverPort()); }
 
 private:
     QTcpServer FServer;
+};
+
+// The configured movie-information service: one canned response for every request.
+class TLoopbackService : public TLoopbackServer {
+public:
+    QByteArray Response;
+    bool Silent = false;
+    QList<QByteArray> Requests;
+    // Called when a request has arrived, before it is answered.
+    std::function<void()> OnRequest;
+
+    TLoopbackService()
+        : TLoopbackServer([this](const QList<QByteArray> &head, QTcpSocket *socket) {
+            Requests << head[0];
+            if (OnRequest)
+                OnRequest();
+            if (Silent)
+                return;
+            socket->write(Response);
+            socket->disconnectFromHost(); // after the answer has been written
+        })
+    {
+    }
 };
 
 // A port on 127.0.0.1 where nothing listens.
@@ -803,48 +823,29 @@ QByteArray JsonResponse(const QByteArray &body, const QByteArray &status = "200 
 
 // The Wikidata API and the Commons file redirector on 127.0.0.1, below one root as on
 // the public hosts. Records each request line and User-Agent; Answer says what to send.
-class TWikidataStandIn {
+class TWikidataStandIn : public TLoopbackServer {
 public:
     std::function<TStandInReply(const QUrl &target)> Answer;
     QList<QByteArray> Requests;
     QList<QByteArray> UserAgents;
-    int Connections = 0;
 
     TWikidataStandIn()
+        : TLoopbackServer([this](const QList<QByteArray> &head, QTcpSocket *socket) {
+            Requests << head[0];
+            for (const QByteArray &line : head)
+                if (line.toLower().startsWith("user-agent:"))
+                    UserAgents << line.mid(11).trimmed();
+            const TStandInReply reply = Answer(QUrl(QString::fromLatin1(head[0].split(' ').value(1)), QUrl::StrictMode));
+            if (reply.Never)
+                return;
+            QTimer::singleShot(reply.DelayMs, socket, [socket, response = reply.Response] {
+                socket->write(response);
+                socket->disconnectFromHost();
+            });
+        })
     {
-        EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost));
-        QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
-            while (QTcpSocket *socket = FServer.nextPendingConnection()) {
-                ++Connections;
-                auto received = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-                    *received += socket->readAll();
-                    if (!received->contains("\r\n\r\n") || received->isNull())
-                        return;
-                    const QList<QByteArray> lines = received->left(received->indexOf("\r\n\r\n")).split('\n');
-                    Requests << lines[0].trimmed();
-                    for (const QByteArray &line : lines)
-                        if (line.toLower().startsWith("user-agent:"))
-                            UserAgents << line.mid(11).trimmed();
-                    const QList<QByteArray> parts = lines[0].split(' ');
-                    *received = QByteArray(); // answered once
-                    const TStandInReply reply =
-                        Answer(QUrl(QString::fromLatin1(parts.value(1)), QUrl::StrictMode));
-                    if (reply.Never)
-                        return;
-                    QTimer::singleShot(reply.DelayMs, socket, [socket, response = reply.Response] {
-                        socket->write(response);
-                        socket->disconnectFromHost();
-                    });
-                });
-            }
-        });
     }
-    QString Root() const { return QStringLiteral("http://127.0.0.1:%1").arg(FServer.serverPort()); }
-    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(FServer.serverPort()); }
-
-private:
-    QTcpServer FServer;
+    QString Root() const { return QStringLiteral("http://") + Host(); }
 };
 
 struct WikidataLookup : FormTest {
