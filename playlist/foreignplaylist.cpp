@@ -115,15 +115,19 @@ QVector<TListEntry> DecodePls(const QByteArray &bytes)
     return entries;
 }
 
-QByteArray EncodeM3u(const QVector<TListEntry> &entries)
+QByteArray EncodeM3u(const QVector<TListEntry> &entries, QStringList *leftOut)
 {
     QString text = QStringLiteral("#EXTM3U\n");
     for (const TListEntry &entry : entries) {
-        if (!PlaylistFileCanHold(entry.Item) || !PlaylistFileCanHold(entry.Title) || entry.Item.trimmed() != entry.Item
-            || entry.Item.isEmpty() || entry.Item.startsWith(QLatin1Char('#')))
+        if (!PlaylistFileCanHold(entry.Item) || entry.Item.trimmed() != entry.Item || entry.Item.isEmpty()
+            || entry.Item.startsWith(QLatin1Char('#'))) {
+            if (leftOut)
+                *leftOut << entry.Item;
             continue;
+        }
         const qint64 seconds = entry.LengthMs >= 0 ? (entry.LengthMs + 500) / 1000 : -1;
-        text += QStringLiteral("#EXTINF:%1,%2\n%3\n").arg(seconds).arg(entry.Title, entry.Item);
+        const QString title = PlaylistFileCanHold(entry.Title) ? entry.Title : QString();
+        text += QStringLiteral("#EXTINF:%1,%2\n%3\n").arg(seconds).arg(title, entry.Item);
     }
     return text.toUtf8();
 }
@@ -159,17 +163,14 @@ TPlaylistWriteResult WriteM3uFile(const QString &path, const QVector<TListEntry>
 {
     TPlaylistWriteResult result;
     QString error;
-    if (!platform::WriteWholeFile(path, EncodeM3u(entries), &error, platform::TSaveOptions{false, true})) {
+    if (!platform::WriteWholeFile(path, EncodeM3u(entries, &result.Skipped), &error, platform::TSaveOptions{false, true})) {
+        result.Skipped.clear();
         result.Message = PlaylistWriteError(path, error);
         return result;
     }
     result.Saved = true;
-    for (const TListEntry &entry : entries)
-        if (!PlaylistFileCanHold(entry.Item))
-            result.Skipped << entry.Item;
     if (!result.Skipped.isEmpty())
-        result.Message = QStringLiteral("The playlist %1 was saved without %2 items that cannot be written as one line each.")
-                             .arg(path)
-                             .arg(result.Skipped.size());
+        result.Message = PlaylistSkippedMessage(path, result.Skipped,
+                                                QStringLiteral("which an M3U file cannot hold as they are"));
     return result;
 }

@@ -33,9 +33,10 @@ QString DecodeForeignPlaylistText(const QByteArray &bytes);
 QVector<TListEntry> DecodeM3u(const QByteArray &bytes);
 // The entries of a PLS file, by their numbers (File1, File2, …) with TitleN and LengthN.
 QVector<TListEntry> DecodePls(const QByteArray &bytes);
-// An extended M3U in UTF-8: #EXTM3U, then #EXTINF and the item for each entry. Entries
-// that cannot stand on one line are left out.
-QByteArray EncodeM3u(const QVector<TListEntry> &entries);
+// An extended M3U in UTF-8: #EXTM3U, then #EXTINF and the item for each entry. An item
+// that would not read back as itself (not one line, blanks around it, a leading '#') is
+// left out and added to leftOut; a title that cannot be one line is left empty.
+QByteArray EncodeM3u(const QVector<TListEntry> &entries, QStringList *leftOut = nullptr);
 
 struct TPlaylistReadResult;
 struct TPlaylistWriteResult;

@@ -27,6 +27,15 @@ QString PlaylistWriteError(const QString &path, const QString &reason)
     return QStringLiteral("Could not save the playlist %1: %2").arg(Quoted(path), reason);
 }
 
+QString PlaylistSkippedMessage(const QString &path, const QStringList &skipped, const QString &why)
+{
+    QStringList names;
+    for (QString item : skipped)
+        names << Quoted(item.replace(QLatin1Char('\r'), QChar(0x23CE)).replace(QLatin1Char('\n'), QChar(0x23CE)));
+    return QStringLiteral("The playlist %1 was saved without these items, %2:\n%3")
+        .arg(Quoted(path), why, names.join(QLatin1Char('\n')));
+}
+
 namespace {
 
 // Enough bytes for a byte-order mark and the header in any of the accepted encodings.
@@ -119,13 +128,7 @@ TPlaylistWriteResult WritePlaylistFile(const QString &path, const QStringList &i
         return result;
     }
     result.Saved = true;
-    if (!result.Skipped.isEmpty()) {
-        QStringList names;
-        for (QString item : std::as_const(result.Skipped))
-            names << Quoted(item.replace(QLatin1Char('\r'), QChar(0x23CE)).replace(QLatin1Char('\n'), QChar(0x23CE)));
-        result.Message = QStringLiteral("The playlist %1 was saved without these items, which cannot be written as "
-                                        "one line each:\n%2")
-                             .arg(Quoted(path), names.join(QLatin1Char('\n')));
-    }
+    if (!result.Skipped.isEmpty())
+        result.Message = PlaylistSkippedMessage(path, result.Skipped, QStringLiteral("which cannot be written as one line each"));
     return result;
 }

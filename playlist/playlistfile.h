@@ -17,6 +17,9 @@ inline constexpr char InvalidPlaylistMessage[] = "Invalid playlist format";
 // Messages naming the file and why it could not be read or saved.
 QString PlaylistReadError(const QString &path, const QString &reason);
 QString PlaylistWriteError(const QString &path, const QString &reason);
+// The message of a save that left items out, naming each one; why says why they could
+// not be written ("which cannot be written as one line each").
+QString PlaylistSkippedMessage(const QString &path, const QStringList &skipped, const QString &why);
 
 // The file's bytes for items.
 QByteArray EncodePlaylist(const QStringList &items);

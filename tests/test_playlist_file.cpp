@@ -223,6 +223,12 @@ TEST(ForeignPlaylist, M3uAndPlsEntries)
     const QVector<TListEntry> written{{"/m/caf\u00e9.mkv", "caf\u00e9", 61400}, {"http://h/x", "", -1}, {"bad\nitem", "", -1}};
     EXPECT_EQ(EncodeM3u(written), QByteArray("#EXTM3U\n#EXTINF:61,caf\xC3\xA9\n/m/caf\xC3\xA9.mkv\n#EXTINF:-1,\nhttp://h/x\n"));
     EXPECT_EQ(DecodeM3u(EncodeM3u(written)), (QVector<TListEntry>{{"/m/caf\u00e9.mkv", "caf\u00e9", 61000}, {"http://h/x", "", -1}}));
+    // What would not read back as itself is left out and said; a title that cannot be one line is dropped alone.
+    QStringList leftOut;
+    const QVector<TListEntry> awkward{{"bad\nitem", "", -1}, {"/m/a.mkv ", "", -1}, {"#1.mkv", "", -1},
+                                      {"", "", -1},          {"/m/b.mkv", "two\nlines", 2000}};
+    EXPECT_EQ(EncodeM3u(awkward, &leftOut), QByteArray("#EXTM3U\n#EXTINF:2,\n/m/b.mkv\n"));
+    EXPECT_EQ(leftOut, (QStringList{"bad\nitem", "/m/a.mkv ", "#1.mkv", ""}));
 
     const struct {
         const char *path;
@@ -246,6 +252,10 @@ TEST(ForeignPlaylist, FilesReadByTheirExtensionAndWrittenAsM3u)
     EXPECT_EQ(read.Status, TPlaylistReadResult::Ok);
     EXPECT_EQ(read.Items, (QStringList{"/m/a.mkv", "rel/b.mkv"}));
     EXPECT_EQ(read.LengthsMs, (QVector<qint64>{5000, -1}));
+    const TPlaylistWriteResult partly = WriteM3uFile(dir.filePath("partly.m3u"), {{"/m/a.mkv", "a", 5000}, {"#b.mkv", "", -1}});
+    EXPECT_TRUE(partly.Saved);
+    EXPECT_EQ(partly.Skipped, QStringList{"#b.mkv"});
+    EXPECT_TRUE(partly.Message.contains("\"#b.mkv\"")) << partly.Message.toStdString();
 
     const TPlaylistReadResult missing = ReadAnyPlaylistFile(dir.filePath("gone.pls"));
     EXPECT_EQ(missing.Status, TPlaylistReadResult::Failed);
