@@ -16,6 +16,9 @@
 #include <QUrl>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include "dialogs/configdlg.h"
@@ -479,9 +482,11 @@ TEST_F(SaveAs, CancelledMidwayLeavesNoFileAndTheWindowAsItWas)
             progress->findChild<QPushButton *>()->click();
         }
         EXPECT_EQ(Form().Busy(), TBusyWork::None);
-        WaitFor([] { return false; }, 200); // any report still on its way
+        // The copy's thread removes what it had written as it ends; any report on its way is dropped.
+        EXPECT_TRUE(WaitFor([this] { return Entries() == QStringList{"film.mkv", "old.mkv"}; }, 10000))
+            << Entries().join(' ').toStdString();
+        WaitFor([] { return false; }, 200);
         EXPECT_EQ(Read(target), "old target");
-        EXPECT_EQ(Entries(), (QStringList{"film.mkv", "old.mkv"}));
         EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
         EXPECT_FALSE(Status().startsWith("Saved")) << Status().toStdString();
         EXPECT_TRUE(Find<QAction>("actionFileSaveAs")->isEnabled());
@@ -587,6 +592,33 @@ TEST(FileCopy, CancelledOrUnreadableLeavesNothingBehind)
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     EXPECT_EQ(t.readAll(), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "b.bin"}));
+}
+
+TEST(FileCopy, ACancelDoesNotWaitForASourceThatDoesNotAnswer)
+{
+    // A pipe nobody writes to stands for a dead network mount: opening it blocks.
+    QTemporaryDir dir;
+    const QString source = dir.filePath("stuck.mkv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    bool reported = false;
+    {
+        TFileCopyJob job;
+        job.OnFinished = [&](const TCopyResult &) { reported = true; };
+        job.Start(source, dir.filePath("copy.mkv"));
+        job.Cancel(); // waited for the thread, forever, before
+        EXPECT_FALSE(job.Running());
+        job.Start(source, dir.filePath("again.mkv"));
+    } // the job goes while its copy still waits
+    // Let the threads go: a writer that opens and closes the pipe ends their reads, and each
+    // then sees its cancel and removes what it had written. No reader left: the open fails.
+    const auto entries = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    EXPECT_TRUE(WaitFor([&] {
+        const int writer = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        return writer < 0 && entries() == QStringList{"stuck.mkv"};
+    }, 10000)) << entries().join(' ').toStdString();
+    EXPECT_FALSE(reported);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -44,18 +46,19 @@ TCopyResult CopyFileSafely(const QString &source, const QString &target, const T
             out.Cancel();
             return result;
         }
-        if (n == 0)
-            break;
-        if (!out.Write(QByteArrayView(buffer.data(), n))) {
+        if (n > 0 && !out.Write(QByteArrayView(buffer.data(), n))) {
             result.Error = out.Error();
             return result;
         }
         done += n;
+        // Asked at the end too: a copy cancelled while its last read waited is not put in place.
         if (progress && !progress(done, total)) {
             out.Cancel();
             result.Cancelled = true;
             return result;
         }
+        if (n == 0)
+            break;
     }
     if (!out.Commit()) {
         result.Error = out.Error();
@@ -69,9 +72,10 @@ struct TFileCopyJob::TShared {
     std::atomic<qint64> Done{0};
     std::atomic<qint64> Total{0};
     std::atomic<bool> ProgressQueued{false};
+    std::atomic<bool> Stop{false};
+    std::mutex Lock;
+    QObject *Receiver = nullptr; // the job's while it wants reports; cleared under Lock
 };
-
-TFileCopyJob::TFileCopyJob() = default;
 
 TFileCopyJob::~TFileCopyJob()
 {
@@ -84,23 +88,27 @@ void TFileCopyJob::Start(const QString &source, const QString &target, qint64 ch
     FRunning = true;
     FShared = std::make_shared<TShared>();
     FReceiver = std::make_unique<QObject>();
-    // The thread reaches this job only through calls queued to the receiver, which goes
-    // only once the thread has been joined (calls still queued go with it).
-    QObject *receiver = FReceiver.get();
-    FThread = std::jthread([this, source, target, chunkSize, shared = FShared, receiver](std::stop_token stop) {
+    FShared->Receiver = FReceiver.get();
+    // The thread reaches this job only through calls queued to the receiver, and only
+    // while the job has not let it go; calls still queued when it goes go with it.
+    std::thread([this, source, target, chunkSize, shared = FShared] {
+        const auto post = [&shared](std::function<void()> call) {
+            const std::lock_guard<std::mutex> guard(shared->Lock);
+            if (shared->Receiver)
+                QMetaObject::invokeMethod(shared->Receiver, std::move(call), Qt::QueuedConnection);
+        };
         const TCopyResult result = CopyFileSafely(
             source, target,
             [&](qint64 done, qint64 total) {
                 shared->Done.store(done);
                 shared->Total.store(total);
                 if (!shared->ProgressQueued.exchange(true))
-                    QMetaObject::invokeMethod(receiver, [this] { ReportProgress(); }, Qt::QueuedConnection);
-                return !stop.stop_requested();
+                    post([this] { ReportProgress(); });
+                return !shared->Stop.load();
             },
             chunkSize);
-        if (!stop.stop_requested())
-            QMetaObject::invokeMethod(receiver, [this, result] { Finish(result); }, Qt::QueuedConnection);
-    });
+        post([this, result] { Finish(result); });
+    }).detach();
 }
 
 void TFileCopyJob::ReportProgress()
@@ -115,8 +123,6 @@ void TFileCopyJob::Finish(const TCopyResult &result)
     if (!FRunning)
         return;
     FRunning = false;
-    if (FThread.joinable())
-        FThread.join(); // it has reported: only its return is left
     // A copy: the callback may start the next copy, which sets a new one.
     if (const auto onFinished = OnFinished)
         onFinished(result);
@@ -125,10 +131,12 @@ void TFileCopyJob::Finish(const TCopyResult &result)
 void TFileCopyJob::Cancel()
 {
     FRunning = false;
-    if (FThread.joinable()) {
-        FThread.request_stop();
-        FThread.join();
+    if (FShared) {
+        FShared->Stop.store(true);
+        const std::lock_guard<std::mutex> guard(FShared->Lock);
+        FShared->Receiver = nullptr;
     }
+    FShared.reset();
     // Reports still queued go with their receiver.
     FReceiver.reset();
 }

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 // ".MKV Video|*.MKV" for "/media/film.mkv"; " Video|*" for a name without extension.
 QString SaveAsFilter(const QString &currentFile);
@@ -31,11 +30,12 @@ TCopyResult CopyFileSafely(const QString &source, const QString &target, const T
 
 // A Save as copy on a thread of its own, so the window stays live. Reports come on the
 // thread that started it, from its event loop: OnProgress as the bytes go, then
-// OnFinished once. Cancel() stops the copy, removes what it had written and waits for
-// the thread; no report follows. Destroying the job cancels it.
+// OnFinished once. Cancel() stops the copy and no report follows; it does not wait for
+// the thread, which may be stuck reading a dead network mount or a pipe: the thread
+// removes what it had written when it gets to. Destroying the job cancels it.
 class TFileCopyJob {
 public:
-    TFileCopyJob();
+    TFileCopyJob() = default;
     ~TFileCopyJob();
     TFileCopyJob(const TFileCopyJob &) = delete;
     TFileCopyJob &operator=(const TFileCopyJob &) = delete;
@@ -54,5 +54,4 @@ private:
     bool FRunning = false;
     std::shared_ptr<TShared> FShared;
     std::unique_ptr<QObject> FReceiver; // reports are queued to it
-    std::jthread FThread;
 };
