@@ -119,16 +119,26 @@ class Screenshots(unittest.TestCase):
                         return w
                 return None
 
-            def new_window(before, named, what):
-                w = wait_until(lambda: found(before, named), 20, what=what)
+            def new_window(before, named, what, timeout=20):
+                w = wait_until(lambda: found(before, named), timeout, what=what)
                 xdotool("windowactivate", "--sync", w, check=False)
                 time.sleep(0.5)
                 return w
 
             def save_as_mine():
                 before = windows()
-                p.key("s")
-                new_window(before, False, "the desktop's save dialog")
+                # On a loaded machine an S pressed as the last dialog goes can be lost; it is
+                # pressed again only while no window of the program's has come up.
+                for _ in range(3):
+                    p.key("s")
+                    try:
+                        new_window(before, False, "the desktop's save dialog", timeout=15)
+                        break
+                    except AssertionError:
+                        if windows() - before:
+                            raise
+                else:
+                    raise AssertionError("no save dialog after three presses of S")
                 xdotool("type", "--delay", "20", "mine")
                 # GTK enables Save a moment after the typing; a Return before that is lost.
                 for _ in range(5):
@@ -159,6 +169,18 @@ class Screenshots(unittest.TestCase):
             self.assertIsNone(found(before, False), "the save dialog stays open")
             with open(existing, "rb") as f:
                 self.assertEqual(f.read(), old)
+
+            # GTK may map a window of the dialog's once more as it goes; the next S is pressed
+            # once none has been seen for a while, so the new dialog is told from the old.
+            quiet = {"since": None}
+
+            def no_dialog_for_a_while():
+                if found(before, False) or found(before, True):
+                    quiet["since"] = None
+                    return False
+                quiet["since"] = quiet["since"] or time.monotonic()
+                return time.monotonic() - quiet["since"] > 1.5
+            wait_until(no_dialog_for_a_while, 20, what="the dialogs gone")
 
             save_as_mine()
             xdotool("key", "alt+y")
