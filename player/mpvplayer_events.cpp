@@ -123,6 +123,12 @@ void TMPVPlayer::EndFile(QObject *sender, const mpv_event_end_file *end)
 
 void TMPVPlayer::HeldAtEnd(QObject *sender)
 {
+    // The flag is observed, not tied to an item: a "1" can come from the item a newer
+    // loadfile is replacing. Pausing for it would start the new item paused, and its
+    // own end would never come. Only the item started last, loaded, and still held at
+    // its end now is at its end.
+    if (FAwaitingStart || !FStartedLoaded || !GetFlagProperty("eof-reached"))
+        return;
     SetPause(true);
     FHeldEnd = ReadItemEnd();
     if (OnEndFile)

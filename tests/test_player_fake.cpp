@@ -366,6 +366,12 @@ TEST_F(PlayerFake, FileLoadedStartsTheTimerAndSeeksToTheStart)
 TEST_F(PlayerFake, EndOfFilePausesThenReportsTheEnd)
 {
     Open();
+    fake.QueueEvent(MPV_EVENT_START_FILE);
+    fake.QueueEvent(MPV_EVENT_FILE_LOADED);
+    Deliver();
+    raised.clear();
+    fake.ClearCalls();
+    fake.SetProperty("eof-reached", "yes");
     QList<qint32> buffering;
     QStringList logs;
     mpv->OnBuffering = [&](QObject *, qint32 v) { buffering << v; };
@@ -382,6 +388,47 @@ TEST_F(PlayerFake, EndOfFilePausesThenReportsTheEnd)
     EXPECT_EQ(fake.CallsStartingWith("mpv_set_property"), QStringList{"mpv_set_property(pause,flag=1)"});
     EXPECT_EQ(buffering, QList<qint32>{42});
     EXPECT_EQ(logs, QStringList{"cplayer|status|hello"});
+}
+
+// libmpv's end-of-file flag is observed, not tied to an item: the one an item sets as
+// it reaches its end can come after a newer loadfile. Taken for the new item's end it
+// paused the new item before it began, and a playlist in loop mode stood still there.
+TEST_F(PlayerFake, AnEndFlagOfTheItemBeingReplacedChangesNothing)
+{
+    Open();
+    fake.QueueEvent(MPV_EVENT_START_FILE);
+    fake.QueueEvent(MPV_EVENT_FILE_LOADED);
+    Deliver();
+    raised.clear();
+
+    struct Step {
+        const char *when;
+        int eventBefore; // delivered ahead of the flag; MPV_EVENT_NONE for none
+        const char *flagNow; // what libmpv answers for the flag when it is read
+    };
+    const Step stale[] = {
+        {"the next loadfile not started yet", MPV_EVENT_NONE, "yes"},
+        {"the next item started, not loaded", MPV_EVENT_START_FILE, "no"},
+        {"the next item loaded and playing", MPV_EVENT_FILE_LOADED, "no"},
+    };
+    mpv->OpenMedia(QStringLiteral("/media/b.mkv"), 0);
+    fake.ClearCalls();
+    for (const Step &step : stale) {
+        if (step.eventBefore != MPV_EVENT_NONE)
+            fake.QueueEvent(static_cast<mpv_event_id>(step.eventBefore));
+        fake.SetProperty("eof-reached", step.flagNow);
+        fake.QueueFlag("eof-reached", 1);
+        Deliver();
+        EXPECT_TRUE(fake.CallsStartingWith("mpv_set_property(pause").isEmpty()) << step.when;
+        EXPECT_FALSE(raised.contains("end 0")) << step.when;
+    }
+
+    // The new item's own end is one.
+    raised.clear();
+    fake.SetProperty("eof-reached", "yes");
+    fake.QueueFlag("eof-reached", 1);
+    Deliver();
+    EXPECT_EQ(raised, (QStringList{"pause", "end 0"}));
 }
 
 TEST_F(PlayerFake, ShutdownStopsDrainingAndUninitializes)
