@@ -5,6 +5,7 @@ stand-in yt-dlp beside the binary belong to that test alone.
 """
 import atexit
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -21,6 +22,13 @@ TITLE = "Corvena Video Player"
 
 # The banner of a LeakSanitizer report.
 LEAK_MARK = "ERROR: LeakSanitizer"
+# The start of every other sanitizer report: AddressSanitizer's errors and deadly
+# signals, UndefinedBehaviorSanitizer's runtime errors (which let the program go on).
+SANITIZER_MARK = re.compile(r"ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer)|"
+                            r"\w+Sanitizer:DEADLYSIGNAL|: runtime error: ")
+# How long a close may take before it counts as hung: the sanitizer build's leak check
+# at exit takes a few seconds on a loaded machine.
+CLOSE_WITHIN = 20
 
 
 def read_text(path):
@@ -145,6 +153,8 @@ class Player:
                                      stdout=self.log, stderr=subprocess.STDOUT,
                                      preexec_fn=(lambda: os.close(0)) if stdin_closed else None)
         self.wid = None
+        self.expected_status = 0
+        self.stop_checked = False
 
     # --- window ------------------------------------------------------------------
     def window(self, timeout=20.0):
@@ -266,14 +276,33 @@ class Player:
             raise AssertionError("the player ended with a leak report (exit status %s):\n%s"
                                  % (self.proc.returncode, report[:12000]))
 
-    def stop(self, check_leaks=True):
-        """Closes the player as a user would and waits for it; a leak report at its exit
-        fails the test."""
+    def sanitizer_report(self):
+        """The first AddressSanitizer or UndefinedBehaviorSanitizer report in the player's
+        output (leaks aside, which check_no_leaks reads), empty when there is none."""
+        out = self.output()
+        found = SANITIZER_MARK.search(out)
+        if not found:
+            return ""
+        start = out.rfind("\n", 0, found.start()) + 1
+        return out[start:start + 12000]
+
+    def expect_exit(self, status):
+        """The exit status stop() accepts: a negative number for a signal the test sent
+        itself, None when the test has checked the ending on its own."""
+        self.expected_status = status
+
+    def stop(self, check_leaks=True, close_within=CLOSE_WITHIN):
+        """Closes the player as a user would and waits for it. The test fails when the
+        player does not close within close_within seconds (it is then killed), ends with
+        another status than the expected one (0 unless expect_exit said otherwise), or
+        printed a sanitizer report; a leak report fails it too unless check_leaks is False."""
+        hung = False
         if self.proc.poll() is None:
             self.close()
             try:
-                self.proc.wait(20)
+                self.proc.wait(close_within)
             except subprocess.TimeoutExpired:
+                hung = True
                 self.proc.kill()
                 self.proc.wait()
         if not self.log.closed:
@@ -284,6 +313,19 @@ class Player:
                 os.remove(self.binary)
             except OSError:
                 pass
+        if self.stop_checked:
+            return
+        self.stop_checked = True
+        problems = []
+        if hung:
+            problems.append("the player did not close within %d s and was killed" % close_within)
+        elif self.expected_status is not None and self.proc.returncode != self.expected_status:
+            problems.append("the player ended with status %s, not %s" % (self.proc.returncode, self.expected_status))
+        report = self.sanitizer_report()
+        if report:
+            problems.append("the player printed a sanitizer report:\n" + report)
+        if problems:
+            raise AssertionError("\n".join(problems) + "\nplayer output:\n" + self.output()[-4000:])
         if check_leaks:
             self.check_no_leaks()
 
@@ -291,11 +333,12 @@ class Player:
         return self
 
     def __exit__(self, *exc):
-        # A failure already on its way is the one to report; the leak check follows it
-        # only when the test body passed.
+        # A failure already on its way is the one to report; the checks of the ending
+        # follow it only when the test body passed.
         if exc[0] is not None:
             self.describe_failure()
-        self.stop(check_leaks=exc[0] is None)
+            self.stop_checked = True
+        self.stop()
         return False
 
     def describe_failure(self):

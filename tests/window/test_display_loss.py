@@ -115,6 +115,8 @@ class DisplayLoss(unittest.TestCase):
         renderer = "--renderer=opengl" if run // 2 % 2 else "--renderer=embed"
         p = Player(renderer, self.clip, files={"state.json": (json.dumps(state), 0o644)},
                    env={"ASAN_OPTIONS": "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0"})
+        # Its ending without a display is checked below: a status, not a signal.
+        p.expect_exit(None)
         try:
             self.check_loss(display, run, p)
         except AssertionError as e:

@@ -93,6 +93,7 @@ class Resume(unittest.TestCase):
         wait_until(lambda: self.fill_edge(p) > self.width // 2 + 4, 15, what="the fill past the middle")
         time.sleep(8)  # longer than the saving interval
         before = self.fill_edge(p)
+        p.expect_exit(-signal.SIGKILL)
         os.kill(p.proc.pid, signal.SIGKILL)
         p.proc.wait(10)
         q = self.start(clip, folder=p.dir, title="long.mkv")
