@@ -46,19 +46,26 @@ void TMainWindow::BindWindow()
     // Key preview: the window sees each key before the focused control, which still
     // gets it afterwards.
     (new TEventHook(this, {QEvent::KeyPress},
-                    [this](QObject *receiver, QEvent *event) {
+                    TEventHook::TFilter([this](QObject *receiver, QEvent *event) {
                         if (!IsFirstKeyReceiver(receiver))
-                            return;
+                            return false;
                         // The menu bar in keyboard use (after Alt) takes letters as its
                         // mnemonics and Escape as "leave the menu bar"; a text box in the
                         // window (the playlist's find box) takes every key it is typed.
                         const QWidget *focus = QApplication::focusWidget();
                         if (qobject_cast<const QMenuBar *>(focus) ||
                             (qobject_cast<const QLineEdit *>(focus) && focus->window() == this))
-                            return;
+                            return false;
+                        const QPointer<const QWidget> focusBefore = focus;
                         const auto *key = static_cast<QKeyEvent *>(event);
                         FormKeyDown(platform::VirtualKeyOf(*key), key->modifiers());
-                    }))
+                        // What the key did moved the focus (a dialog came and went; a
+                        // desktop dialog leaves none in the window until it is active
+                        // again): its work is done. Sent on up the parents, one of them
+                        // would count as the first receiver and the key act again (S, a
+                        // second Save dialog after the first).
+                        return QApplication::focusWidget() != focusBefore.data();
+                    })))
         ->Watch(qApp);
 }
 

@@ -54,6 +54,9 @@ struct FormTest : ::testing::Test {
             fake.SetProperty("duration", duration);
         else
             fake.UnsetProperty("duration");
+        // libmpv starts the entry before it loads it; the flag of an item's end is its own.
+        fake.SetProperty("eof-reached", "no");
+        fake.QueueEvent(MPV_EVENT_START_FILE);
         fake.QueueEvent(MPV_EVENT_FILE_LOADED);
         Deliver();
     }

@@ -153,11 +153,15 @@ struct PlaylistWindow : ::testing::Test {
     }
     void Loaded()
     {
+        fake.SetProperty("eof-reached", "no");
+        fake.QueueEvent(MPV_EVENT_START_FILE);
         fake.QueueEvent(MPV_EVENT_FILE_LOADED);
         Deliver();
     }
+    // libmpv holds the item at its end and says so.
     void PlayedToTheEnd()
     {
+        fake.SetProperty("eof-reached", "yes");
         fake.QueueFlag("eof-reached", 1);
         Deliver();
     }

@@ -421,6 +421,7 @@ TEST_F(SaveAs, ItemEndingWhileTheDialogIsUpIsStillTheOneCopied)
     Form().PlayItem(film);
     Loaded();
     prompts.WhileSaveDialogOpen = [&] {
+        fake.SetProperty("eof-reached", "yes");
         fake.QueueFlag("eof-reached", 1); // film ends; the playlist opens next.webm
         Deliver();
         Loaded();

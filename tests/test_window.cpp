@@ -286,6 +286,29 @@ TEST_F(Window, KeysReachTheWindowOnceWhateverHasFocus)
     EXPECT_FALSE(State().FFullscreen);
 }
 
+// What a key does can move the focus before the key has gone up the parents: a desktop
+// (GTK) dialog opened for S leaves no focus in the window when it closes. S acted again
+// at the window itself then, and a second Save dialog followed the first.
+TEST_F(Window, AKeyActsOnceWhenWhatItDidMovedTheFocus)
+{
+    QTableView *grid = Find<QTableView>("playlistGrid");
+    grid->show();
+    for (QWidget *focusAtStart : {static_cast<QWidget *>(grid), static_cast<QWidget *>(&Form())}) {
+        focusAtStart->setFocus();
+        QCoreApplication::processEvents();
+        int screenshots = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(Find<QAction>("actionVideoScreenshot"), &QAction::triggered, [&] {
+                ++screenshots;
+                if (QWidget *focus = QApplication::focusWidget())
+                    focus->clearFocus();
+            });
+        Key(Qt::Key_S);
+        EXPECT_EQ(screenshots, 1) << (focusAtStart == grid ? "from the grid" : "from the window");
+        QObject::disconnect(counting);
+    }
+}
+
 // Keys as X11 delivers them: the key code of the physical key, the layout's symbol, and
 // the Qt key of the character it makes. The table means the key, whatever it makes.
 TEST_F(Window, KeysArePhysicalKeysWhateverTheLayoutAndShift)

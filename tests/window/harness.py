@@ -58,6 +58,18 @@ def wait_until(pred, timeout=15.0, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+def stacks(pid):
+    """The stacks of a process's threads, for the report of a hang (the top frames)."""
+    try:
+        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 12"],
+                             capture_output=True, text=True, timeout=90)
+        text = out.stdout
+    except (OSError, subprocess.TimeoutExpired) as e:
+        text = "gdb could not look: %s" % e
+    lines = [l for l in text.splitlines() if l.startswith(("#", "Thread "))]
+    return "\n".join(lines)[-12000:] or "(gdb printed no stack)"
+
+
 def is_managed(wid):
     out = subprocess.run(["xprop", "-id", str(wid), "WM_STATE"], capture_output=True, text=True, timeout=30)
     return out.returncode == 0 and "WM_STATE(WM_STATE)" in out.stdout
@@ -206,6 +218,14 @@ class Player:
         xdotool("windowactivate", "--sync", self.window(), check=False)
         xdotool("windowfocus", "--sync", self.window(), check=False)
 
+    def activate_for_keys(self, timeout=20.0):
+        """Activates the main window and waits until it is the one keys go to (after a
+        dialog closes the window manager can take a moment to give it back)."""
+        def active():
+            self.activate()
+            return xdotool("getactivewindow", check=False) == str(self.window())
+        wait_until(active, timeout, interval=0.2, what="the main window to take the keys")
+
     def key(self, *keys):
         self.activate()
         xdotool("key", "--clearmodifiers", *keys)
@@ -235,10 +255,34 @@ class Player:
         self.point_at(x, y)
         xdotool("click", button)
 
-    def close(self):
-        if self.proc.poll() is None and self.wid:
+    def close(self, attempts=3):
+        """Asks the window to close with the window manager's key, as a user does. The
+        program hides its window as soon as a close reaches it; a window still shown a
+        few seconds after the key never got it (the manager can drop the key while the
+        focus is still coming back from a dialog), and the key is pressed again."""
+        if self.proc.poll() is not None or not self.wid:
+            return
+        for _ in range(attempts):
             self.activate()
             xdotool("key", "alt+F4", check=False)
+            try:
+                wait_until(lambda: self.proc.poll() is not None or not self.shown(), 10, interval=0.1)
+                return
+            except AssertionError:
+                pass
+        raise AssertionError("the window stayed open after %d presses of Alt+F4" % attempts)
+
+    def shown(self):
+        """The main window is mapped and viewable."""
+        out = subprocess.run(["xwininfo", "-id", str(self.window())], capture_output=True, text=True, timeout=30)
+        return out.returncode == 0 and "IsViewable" in out.stdout
+
+    def settled_after_picture(self, drawn, timeout=30.0):
+        """The geometry once the item's picture is drawn and the window has stopped
+        moving: the window fits itself to the video when the item has loaded, after its
+        title showed, so a geometry read at the title can be the one before the fit."""
+        wait_until(lambda: drawn(self), timeout, what="the picture")
+        return self.settled_geometry(steady=1.0, timeout=timeout)
 
     def wait_exit(self, timeout=15.0):
         try:
@@ -298,11 +342,16 @@ class Player:
         printed a sanitizer report; a leak report fails it too unless check_leaks is False."""
         hung = False
         if self.proc.poll() is None:
-            self.close()
+            try:
+                self.close()
+            except AssertionError:
+                pass  # the wait below tells
             try:
                 self.proc.wait(close_within)
             except subprocess.TimeoutExpired:
-                hung = True
+                shown = [xdotool("getwindowname", w, check=False)
+                         for w in xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check=False).split()]
+                hung = "windows shown: %r\n%s" % (shown, stacks(self.proc.pid))
                 self.proc.kill()
                 self.proc.wait()
         if not self.log.closed:
@@ -318,7 +367,8 @@ class Player:
         self.stop_checked = True
         problems = []
         if hung:
-            problems.append("the player did not close within %d s and was killed" % close_within)
+            problems.append("the player did not close within %d s and was killed; its threads were at:\n%s"
+                            % (close_within, hung))
         elif self.expected_status is not None and self.proc.returncode != self.expected_status:
             problems.append("the player ended with status %s, not %s" % (self.proc.returncode, self.expected_status))
         report = self.sanitizer_report()

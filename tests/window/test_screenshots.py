@@ -127,31 +127,33 @@ class Screenshots(unittest.TestCase):
 
             def save_as_mine():
                 before = windows()
-                # On a loaded machine an S pressed as the last dialog goes can be lost; it is
-                # pressed again only while no window of the program's has come up.
-                for _ in range(3):
-                    p.key("s")
-                    try:
-                        new_window(before, False, "the desktop's save dialog", timeout=15)
-                        break
-                    except AssertionError:
-                        if windows() - before:
-                            raise
-                else:
-                    raise AssertionError("no save dialog after three presses of S")
+                # S is pressed once, when the main window has the focus again: a second
+                # press for a dialog that is only slow to come opens a second dialog after
+                # the first, and the window then waits in it.
+                p.activate_for_keys()
+                xdotool("key", "s")
+                dialog = new_window(before, False, "the desktop's save dialog", timeout=60)
                 xdotool("type", "--delay", "20", "mine")
                 # GTK enables Save a moment after the typing; a Return before that is lost.
+                # Return is pressed again only while the dialog is still there: one that
+                # went is only slow to bring up the question, and a second Return would
+                # answer it.
                 for _ in range(5):
                     time.sleep(1.0)
+                    xdotool("windowactivate", "--sync", dialog, check=False)
                     xdotool("key", "Return")
                     try:
-                        question = wait_until(lambda: found(before, True), 4)
+                        question = wait_until(lambda: found(before, True) or (dialog not in windows() and None), 4)
+                        break
                     except AssertionError:
-                        continue
-                    xdotool("windowactivate", "--sync", question, check=False)
-                    time.sleep(0.5)
-                    return question
-                raise AssertionError("no question about mine.png; it now holds %r" % open(existing, "rb").read()[:8])
+                        if dialog not in windows():
+                            question = wait_until(lambda: found(before, True), 30, what="the question about mine.png")
+                            break
+                else:
+                    raise AssertionError("no question about mine.png; it now holds %r" % open(existing, "rb").read()[:8])
+                xdotool("windowactivate", "--sync", question, check=False)
+                time.sleep(0.5)
+                return question
 
             before = windows()
             question = save_as_mine()
@@ -185,6 +187,17 @@ class Screenshots(unittest.TestCase):
             save_as_mine()
             xdotool("key", "alt+y")
             wait_until(lambda: png_size(existing) == (320, 240), 20, what="mine.png replaced")
+            # The keys sent to GTK's dialog can leave one more dialog behind it (it is not
+            # known which key opens it, and it opens only under GTK): cancelled here, so
+            # that the close below is the window's own.
+            for _ in range(10):
+                left = found(before, False)
+                if not left:
+                    break
+                xdotool("windowactivate", "--sync", left, check=False)
+                xdotool("key", "Escape")
+                time.sleep(1.0)
+            wait_until(no_dialog_for_a_while, 20, what="the dialogs gone")
         self.assertEqual(shots_in(p.dir), ["mine.png"])
 
 

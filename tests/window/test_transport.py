@@ -15,12 +15,18 @@ def region(p, x, y, w, h):
     return [row[x:x + w] for row in rows[y:y + h]]
 
 
+def picture_drawn(p):
+    """The test picture in the middle of the video area (an empty one is black)."""
+    w, h, rows = p.grab()
+    return sum(rows[(h - STATUS - PANEL) // 2][w // 2]) > 60
+
+
 class Transport(unittest.TestCase):
     def start(self):
         p = Player(long_clip())
         self.addCleanup(p.stop)
         p.wait_title("long.mkv - " + TITLE)
-        _, _, w, h = p.geometry()
+        _, _, w, h = p.settled_after_picture(picture_drawn)
         self.panel_top = h - STATUS - PANEL
         self.width = w
         return p
