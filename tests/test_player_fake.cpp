@@ -524,3 +524,71 @@ TEST_F(PlayerFake, HeldEntryEventsBringTheirEntrysValues)
     EXPECT_EQ(fake.PendingEvents(), 0);
     EXPECT_EQ(paths, (QStringList{"/media/a.mkv 10000 1", "/media/b-redirected.mkv 20000 0"}));
 }
+
+// Only an error of the entry libmpv started last, before it loaded, with no newer
+// loadfile sent since, is the failure of the item being opened.
+TEST_F(PlayerFake, OpenFailureBelongsToTheEntryStartedLastAlone)
+{
+    // o: open the next file; s, l: start, load entry n; e: entry n ends with this reason
+    // and error, and the player reports this failure and ended file.
+    struct Step {
+        char op;
+        int n = 0;
+        int reason = 0;
+        int error = 0;
+        const char *failure = "";
+        const char *ended = "";
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const int kError = MPV_END_FILE_REASON_ERROR;
+    const Case cases[] = {
+        {"a failure before loading is the open's",
+         {{'o'}, {'s', 1}, {'e', 1, kError, MPV_ERROR_UNKNOWN_FORMAT, "fake error -17", "/media/1.mkv"}}},
+        {"the replaced item's failure is not the new one's, whose own is",
+         {{'o'}, {'s', 1}, {'o'}, {'e', 1, kError, MPV_ERROR_LOADING_FAILED},
+          {'s', 2}, {'e', 2, kError, MPV_ERROR_UNKNOWN_FORMAT, "fake error -17", "/media/2.mkv"}}},
+        {"an end of an older entry after the newest started",
+         {{'o'}, {'s', 1}, {'o'}, {'s', 2}, {'e', 1, kError, MPV_ERROR_LOADING_FAILED}}},
+        {"an error after loading is no open failure",
+         {{'o'}, {'s', 1}, {'l', 1}, {'e', 1, kError, MPV_ERROR_LOADING_FAILED, "", "/media/1.mkv"}}},
+        {"a stop is no failure", {{'o'}, {'s', 1}, {'e', 1, MPV_END_FILE_REASON_STOP, 0, "", "/media/1.mkv"}}},
+        // libmpv has dropped the replaced entry: its end names no file of the list.
+        {"a replaced item ends as replaced",
+         {{'o'}, {'s', 1}, {'l', 1}, {'o'}, {'e', 1, MPV_END_FILE_REASON_STOP}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mpv.reset();
+        fake.Reset();
+        mpv = std::make_unique<TMPVPlayer>(nullptr, fake.Path());
+        QStringList seen, expected;
+        mpv->OnEndFile = [&](QObject *, qint32 reason) {
+            seen << QStringLiteral("%1 [%2] [%3]").arg(reason).arg(mpv->OpenFailure(), mpv->EndedFile());
+        };
+        fake.HoldEvents(true);
+        int opened = 0;
+        for (const Step &s : c.steps) {
+            switch (s.op) {
+            case 'o':
+                mpv->OpenMedia(QStringLiteral("/media/%1.mkv").arg(++opened), 0);
+                ASSERT_EQ(fake.LastEntry(), opened);
+                continue;
+            case 's':
+                fake.QueueStartFile(s.n);
+                break;
+            case 'l':
+                fake.QueueFileLoaded(s.n);
+                break;
+            case 'e':
+                fake.QueueEndFile(s.n, s.reason, s.error);
+                expected << QStringLiteral("%1 [%2] [%3]").arg(s.reason).arg(s.failure, s.ended);
+                break;
+            }
+            ASSERT_TRUE(fake.Release());
+        }
+        EXPECT_EQ(seen, expected);
+    }
+}
