@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include "formtest.h"
@@ -235,6 +236,32 @@ TEST_F(Opening, EndOfTheReplacedItemDoesNotAdvance)
     Deliver();
     EXPECT_TRUE(Loadfiles().isEmpty());
     EXPECT_EQ(State().FCurrentFile, "/media/a.mkv");
+}
+
+// Every end names its entry: the replaced item's error is not the new item's failure,
+// and the new item's own is reported with libmpv's reason and moves the playlist on.
+TEST_F(Opening, OnlyTheItemStartedLastCanFailToOpen)
+{
+    fake.HoldEvents(true);
+    Form().OpenItems({QStringLiteral("/media/a.mkv"), QStringLiteral("/media/b.mkv"), QStringLiteral("/media/c.mkv")});
+    const int64_t a = fake.LastEntry();
+    fake.QueueStartFile(a);
+    ASSERT_TRUE(fake.Release());
+    Form().PlayItem(QStringLiteral("/media/b.mkv"));
+    const int64_t b = fake.LastEntry();
+    fake.ClearCalls();
+    fake.QueueEndFile(a, MPV_END_FILE_REASON_ERROR, MPV_ERROR_LOADING_FAILED);
+    ASSERT_TRUE(fake.Release());
+    EXPECT_TRUE(State().FOpening);
+    EXPECT_EQ(Find<QStatusBar>("statusBar")->currentMessage(), "");
+    EXPECT_TRUE(Loadfiles().isEmpty());
+
+    fake.QueueStartFile(b);
+    fake.QueueEndFile(b, MPV_END_FILE_REASON_ERROR, MPV_ERROR_UNKNOWN_FORMAT);
+    ASSERT_TRUE(fake.Release(2));
+    EXPECT_EQ(Find<QStatusBar>("statusBar")->currentMessage(), "Cannot play b.mkv: fake error -17");
+    EXPECT_EQ(Loadfiles(), QStringList{"mpv_command(loadfile,/media/c.mkv)"});
+    EXPECT_EQ(State().FCurrentFile, "/media/c.mkv");
 }
 
 TEST_F(Opening, FileOpenAndExit)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <vector>
 
 #include "player/mpvclient.h"
 #include "player/mpvplayer.h"
@@ -490,4 +491,151 @@ TEST(PlayerWithoutLibrary, FailedCreateUnloadsForGood)
     fake.SetCreateFails(false);
     mpv.OpenMedia(QStringLiteral("a"), 0);
     EXPECT_FALSE(mpv.IsInitialized());
+}
+
+// The fake's playlist follows the commands the way libmpv's does, so that tests of the
+// item's owner can name items by libmpv's entry ids.
+TEST_F(PlayerFake, FakePlaylistEntriesFollowTheCommands)
+{
+    Open(); // entry 1
+    struct Step {
+        QStringList command;
+        QStringList playlist;
+    };
+    const Step steps[] = {
+        {{"loadfile", "/b", "append"}, {"1 /media/a.mkv current", "2 /b"}},
+        {{"loadfile", "/c", "insert-next"}, {"1 /media/a.mkv current", "3 /c", "2 /b"}},
+        {{"playlist-remove", "1"}, {"1 /media/a.mkv current", "2 /b"}},
+        {{"playlist-clear"}, {"1 /media/a.mkv current"}},
+        {{"loadfile", "/d", "replace"}, {"4 /d current"}},
+        {{"playlist-remove", "current"}, {}},
+        {{"loadfile", "/e", "append-play"}, {"5 /e current"}}, // idle: it plays
+        {{"loadfile", "/f", "append-play"}, {"5 /e current", "6 /f"}},
+        {{"stop"}, {}},
+    };
+    for (const Step &step : steps) {
+        QVector<TMPVCommandArg> args;
+        for (const QString &word : step.command)
+            args << word;
+        mpv->Command(args);
+        EXPECT_EQ(fake.Playlist(), step.playlist) << step.command.join(' ').toStdString();
+    }
+    // A refused loadfile makes no entry; the separate-audio form and an async one do.
+    fake.SetCommandResult(MPV_ERROR_COMMAND);
+    mpv->OpenMedia(QStringLiteral("/g"), 0);
+    fake.SetCommandResult(0);
+    EXPECT_EQ(fake.LastEntry(), 6);
+    mpv->OpenMedia(QStringLiteral("/h"), 0, QStringLiteral("/h.ogg"));
+    mpv->Command({QStringLiteral("loadfile"), QStringLiteral("/i"), QStringLiteral("append")}, 9);
+    EXPECT_EQ(fake.Playlist(), (QStringList{"7 /h current", "8 /i"}));
+
+    // Playing from its start until its end is taken.
+    fake.HoldEvents(true);
+    fake.QueueStartFile(7);
+    fake.QueueEndFile(7, MPV_END_FILE_REASON_EOF);
+    ASSERT_TRUE(fake.Release());
+    EXPECT_EQ(fake.Playlist(), (QStringList{"7 /h current playing", "8 /i"}));
+    ASSERT_TRUE(fake.Release());
+    EXPECT_EQ(fake.Playlist(), (QStringList{"7 /h current", "8 /i"}));
+    EXPECT_EQ(raised, (QStringList{"start", "end 0"}));
+}
+
+// An entry's own values are what reads return from its start or load on; held events
+// come out only as released, however often the player is woken.
+TEST_F(PlayerFake, HeldEntryEventsBringTheirEntrysValues)
+{
+    Open();
+    const int64_t a = fake.LastEntry();
+    mpv->OpenMedia(QStringLiteral("/media/b.mkv"), 0);
+    const int64_t b = fake.LastEntry();
+    fake.SetEntryProperty(a, "duration", "10");
+    fake.AddEntryTrack(a, "id=1;type=video");
+    fake.SetEntryProperty(b, "duration", "20");
+    fake.SetEntryProperty(b, "path", "/media/b-redirected.mkv");
+
+    QStringList paths;
+    mpv->OnFileLoaded = [&](QObject *) {
+        mpv->RefreshTrackList();
+        paths << QStringLiteral("%1 %2 %3").arg(mpv->GetPropertyString("path")).arg(mpv->GetDurationMs()).arg(mpv->TrackListHigh() + 1);
+    };
+    fake.HoldEvents(true);
+    fake.QueueStartFile(a);
+    fake.QueueFileLoaded(a);
+    fake.QueueFileLoaded(b);
+    fake.Wakeup();
+    fake.Wakeup();
+    ASSERT_TRUE(fake.Release(2));
+    EXPECT_EQ(fake.DeliverableEvents(), 0);
+    EXPECT_EQ(fake.PendingEvents(), 1);
+    ASSERT_TRUE(fake.Release());
+    EXPECT_EQ(fake.PendingEvents(), 0);
+    EXPECT_EQ(paths, (QStringList{"/media/a.mkv 10000 1", "/media/b-redirected.mkv 20000 0"}));
+}
+
+// Only an error of the entry libmpv started last, before it loaded, with no newer
+// loadfile sent since, is the failure of the item being opened.
+TEST_F(PlayerFake, OpenFailureBelongsToTheEntryStartedLastAlone)
+{
+    // o: open the next file; s, l: start, load entry n; e: entry n ends with this reason
+    // and error, and the player reports this failure and ended file.
+    struct Step {
+        char op;
+        int n = 0;
+        int reason = 0;
+        int error = 0;
+        const char *failure = "";
+        const char *ended = "";
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const int kError = MPV_END_FILE_REASON_ERROR;
+    const Case cases[] = {
+        {"a failure before loading is the open's",
+         {{'o'}, {'s', 1}, {'e', 1, kError, MPV_ERROR_UNKNOWN_FORMAT, "fake error -17", "/media/1.mkv"}}},
+        {"the replaced item's failure is not the new one's, whose own is",
+         {{'o'}, {'s', 1}, {'o'}, {'e', 1, kError, MPV_ERROR_LOADING_FAILED},
+          {'s', 2}, {'e', 2, kError, MPV_ERROR_UNKNOWN_FORMAT, "fake error -17", "/media/2.mkv"}}},
+        {"an end of an older entry after the newest started",
+         {{'o'}, {'s', 1}, {'o'}, {'s', 2}, {'e', 1, kError, MPV_ERROR_LOADING_FAILED}}},
+        {"an error after loading is no open failure",
+         {{'o'}, {'s', 1}, {'l', 1}, {'e', 1, kError, MPV_ERROR_LOADING_FAILED, "", "/media/1.mkv"}}},
+        {"a stop is no failure", {{'o'}, {'s', 1}, {'e', 1, MPV_END_FILE_REASON_STOP, 0, "", "/media/1.mkv"}}},
+        // libmpv has dropped the replaced entry: its end names no file of the list.
+        {"a replaced item ends as replaced",
+         {{'o'}, {'s', 1}, {'l', 1}, {'o'}, {'e', 1, MPV_END_FILE_REASON_STOP}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mpv.reset();
+        fake.Reset();
+        mpv = std::make_unique<TMPVPlayer>(nullptr, fake.Path());
+        QStringList seen, expected;
+        mpv->OnEndFile = [&](QObject *, qint32 reason) {
+            seen << QStringLiteral("%1 [%2] [%3]").arg(reason).arg(mpv->OpenFailure(), mpv->EndedFile());
+        };
+        fake.HoldEvents(true);
+        int opened = 0;
+        for (const Step &s : c.steps) {
+            switch (s.op) {
+            case 'o':
+                mpv->OpenMedia(QStringLiteral("/media/%1.mkv").arg(++opened), 0);
+                ASSERT_EQ(fake.LastEntry(), opened);
+                continue;
+            case 's':
+                fake.QueueStartFile(s.n);
+                break;
+            case 'l':
+                fake.QueueFileLoaded(s.n);
+                break;
+            case 'e':
+                fake.QueueEndFile(s.n, s.reason, s.error);
+                expected << QStringLiteral("%1 [%2] [%3]").arg(s.reason).arg(s.failure, s.ended);
+                break;
+            }
+            ASSERT_TRUE(fake.Release());
+        }
+        EXPECT_EQ(seen, expected);
+    }
 }

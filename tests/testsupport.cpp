@@ -46,6 +46,18 @@ TFakeMpv::TFakeMpv(const QString &variant)
     Bind(FLib, FLive, "fake_live_handles");
     Bind(FLib, FSetCommandResult, "fake_set_command_result");
     Bind(FLib, FSetCreateFails, "fake_set_create_fails");
+    Bind(FLib, FLastEntry, "fake_last_entry");
+    Bind(FLib, FPlaylist, "fake_playlist");
+    Bind(FLib, FEntrySetProperty, "fake_entry_set_property");
+    Bind(FLib, FEntryAddTrack, "fake_entry_add_track");
+    Bind(FLib, FApplyEntry, "fake_apply_entry");
+    Bind(FLib, FQueueStartFile, "fake_queue_start_file");
+    Bind(FLib, FQueueFileLoaded, "fake_queue_file_loaded");
+    Bind(FLib, FQueueEntryEnd, "fake_queue_entry_end");
+    Bind(FLib, FHoldEvents, "fake_hold_events");
+    Bind(FLib, FReleaseEvents, "fake_release_events");
+    Bind(FLib, FDeliverable, "fake_deliverable_events");
+    Bind(FLib, FTaken, "fake_taken_events");
     FReset();
 }
 
@@ -58,6 +70,21 @@ TFakeMpv::~TFakeMpv()
 QStringList TFakeMpv::Calls() const
 {
     return QString::fromUtf8(FCalls()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList TFakeMpv::Playlist() const
+{
+    return QString::fromUtf8(FPlaylist()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool TFakeMpv::Release(int count, int timeoutMs)
+{
+    const int target = FTaken() + count;
+    FReleaseEvents(count);
+    FWakeup();
+    const bool taken = WaitFor([&] { return FTaken() >= target; }, timeoutMs);
+    QCoreApplication::processEvents();
+    return taken && FTaken() == target;
 }
 
 QStringList TFakeMpv::CallsStartingWith(const QString &prefix) const

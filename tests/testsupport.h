@@ -30,6 +30,7 @@ public:
     void UnsetProperty(const char *name) { FUnsetProperty(name); }
     void AddTrack(const char *fields) { FAddTrack(fields); }
     void QueueEvent(int id, uint64_t reply = 0, int error = 0) { FQueueEvent(id, reply, error); }
+    // Of the newest playlist entry, without its own values (see the entry's events below).
     void QueueEndFile(int reason) { FQueueEndFile(reason); }
     void QueueFlag(const char *name, int value) { FQueueFlag(name, value); }
     void QueueInt64(const char *name, int64_t value) { FQueueInt64(name, value); }
@@ -39,6 +40,25 @@ public:
     int LiveHandles() const { return FLive(); }
     void SetCommandResult(int r) { FSetCommandResult(r); }
     void SetCreateFails(bool fails) { FSetCreateFails(fails ? 1 : 0); }
+
+    // Playlist entries: each loadfile libmpv accepts makes one (see fakempv_control.h).
+    int64_t LastEntry() const { return FLastEntry(); }
+    // One line an entry: "id filename[ current][ playing]".
+    QStringList Playlist() const;
+    // The entry's values, current once its START_FILE or FILE_LOADED is taken.
+    void SetEntryProperty(int64_t entry, const char *name, const char *value) { FEntrySetProperty(entry, name, value); }
+    void AddEntryTrack(int64_t entry, const char *fields) { FEntryAddTrack(entry, fields); }
+    void ApplyEntry(int64_t entry) { FApplyEntry(entry); }
+    void QueueStartFile(int64_t entry) { FQueueStartFile(entry); }
+    void QueueFileLoaded(int64_t entry) { FQueueFileLoaded(entry); }
+    void QueueEndFile(int64_t entry, int reason, int error = 0) { FQueueEntryEnd(entry, reason, error); }
+    // Held, queued events wait for Release; one wake-up then hands out only those released.
+    void HoldEvents(bool hold) { FHoldEvents(hold ? 1 : 0); }
+    // Lets the next count events out, wakes the player and runs the event loop until it
+    // has taken them; false when they did not all come within the time.
+    bool Release(int count = 1, int timeoutMs = 5000);
+    int DeliverableEvents() const { return FDeliverable(); }
+    int TakenEvents() const { return FTaken(); }
 
 private:
     QString FPath;
@@ -59,6 +79,18 @@ private:
     fake_live_handles_fn FLive;
     fake_set_command_result_fn FSetCommandResult;
     fake_set_create_fails_fn FSetCreateFails;
+    fake_last_entry_fn FLastEntry;
+    fake_playlist_fn FPlaylist;
+    fake_entry_set_property_fn FEntrySetProperty;
+    fake_entry_add_track_fn FEntryAddTrack;
+    fake_apply_entry_fn FApplyEntry;
+    fake_queue_start_file_fn FQueueStartFile;
+    fake_queue_file_loaded_fn FQueueFileLoaded;
+    fake_queue_entry_end_fn FQueueEntryEnd;
+    fake_hold_events_fn FHoldEvents;
+    fake_release_events_fn FReleaseEvents;
+    fake_deliverable_events_fn FDeliverable;
+    fake_taken_events_fn FTaken;
 };
 
 // A media fixture made by scripts/make-fixtures; the test is skipped when it is missing.

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,17 +37,47 @@ int g_nextHandle = 1;
 void (*g_wakeup)(void *) = nullptr;
 void *g_wakeupCtx = nullptr;
 
+using Fields = std::map<std::string, std::string>;
+
 struct QueuedEvent {
     mpv_event event{};
     std::string name, prefix, level, text;
     int flag = 0;
     int64_t int64 = 0;
+    int64_t entry = 0; // the playlist entry a file event belongs to
+    bool appliesEntry = false; // taking it makes the entry's values current
     mpv_event_property property{};
+    mpv_event_start_file startFile{};
     mpv_event_end_file endFile{};
     mpv_event_log_message log{};
 };
 std::deque<QueuedEvent> g_events;
 QueuedEvent g_current; // valid until the next mpv_wait_event, as in libmpv
+bool g_hold = false;
+int g_released = 0; // held events that may still be taken
+int g_taken = 0;
+
+struct PlaylistEntry {
+    int64_t id;
+    std::string filename;
+};
+std::vector<PlaylistEntry> g_playlist;
+int64_t g_nextEntry = 1;
+int64_t g_currentEntry = 0;
+int64_t g_playingEntry = 0;
+std::string g_playlistText;
+
+// An entry's own values; they outlive its place in the playlist, as a stale event can.
+struct EntryValues {
+    std::string filename;
+    Fields properties;
+    std::vector<Fields> tracks;
+    bool hasTracks = false;
+};
+std::map<int64_t, EntryValues> g_entryValues;
+// What the entry applied last brought, so the next one's values replace them whole.
+std::set<std::string> g_appliedNames;
+bool g_appliedTracks = false;
 
 void Record(const std::string &line)
 {
@@ -151,6 +182,22 @@ void FreeNode(mpv_node *node)
     node->format = MPV_FORMAT_NONE;
 }
 
+// "key=value;key=value" as fields.
+Fields ParseFields(const std::string &text)
+{
+    Fields fields;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t semi = std::min(text.find(';', at), text.size());
+        const std::string field = text.substr(at, semi - at);
+        const size_t eq = field.find('=');
+        if (eq != std::string::npos)
+            fields[field.substr(0, eq)] = field.substr(eq + 1);
+        at = semi + 1;
+    }
+    return fields;
+}
+
 // An array node of maps, each as TrackNode makes it.
 void MapArrayNode(mpv_node *node, const std::vector<std::map<std::string, std::string>> &maps)
 {
@@ -163,9 +210,50 @@ void MapArrayNode(mpv_node *node, const std::vector<std::map<std::string, std::s
     node->u.list = list;
 }
 
+// libmpv's "playlist": filename and id always, current and playing only where they hold.
+void PlaylistNode(mpv_node *node)
+{
+    node->format = MPV_FORMAT_NODE_ARRAY;
+    auto *list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
+    list->num = static_cast<int>(g_playlist.size());
+    list->values = static_cast<mpv_node *>(std::calloc(g_playlist.size() + 1, sizeof(mpv_node)));
+    for (size_t i = 0; i < g_playlist.size(); ++i) {
+        const PlaylistEntry &e = g_playlist[i];
+        std::vector<std::pair<const char *, mpv_node>> fields;
+        fields.emplace_back("filename", StringNode(e.filename));
+        mpv_node id{};
+        id.format = MPV_FORMAT_INT64;
+        id.u.int64 = e.id;
+        fields.emplace_back("id", id);
+        mpv_node yes{};
+        yes.format = MPV_FORMAT_FLAG;
+        yes.u.flag = 1;
+        if (e.id == g_currentEntry)
+            fields.emplace_back("current", yes);
+        if (e.id == g_playingEntry)
+            fields.emplace_back("playing", yes);
+        mpv_node &map = list->values[i];
+        map.format = MPV_FORMAT_NODE_MAP;
+        map.u.list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
+        map.u.list->num = static_cast<int>(fields.size());
+        map.u.list->values = static_cast<mpv_node *>(std::calloc(fields.size(), sizeof(mpv_node)));
+        map.u.list->keys = static_cast<char **>(std::calloc(fields.size(), sizeof(char *)));
+        for (size_t k = 0; k < fields.size(); ++k) {
+            map.u.list->keys[k] = Dup(fields[k].first);
+            map.u.list->values[k] = fields[k].second;
+        }
+    }
+    node->u.list = list;
+}
+
 int ReadProperty(const char *name, mpv_format format, void *data)
 {
     std::lock_guard lock(g_mutex);
+    // A value a test set stands in for the entries (a malformed list, say).
+    if (std::strcmp(name, "playlist") == 0 && format == MPV_FORMAT_NODE && !g_properties.count("playlist")) {
+        PlaylistNode(static_cast<mpv_node *>(data));
+        return 0;
+    }
     if (std::strcmp(name, "track-list") == 0 && format == MPV_FORMAT_NODE) {
         if (g_properties.count("track-list-error"))
             return std::atoi(g_properties["track-list-error"].c_str());
@@ -184,17 +272,7 @@ int ReadProperty(const char *name, mpv_format format, void *data)
             const size_t bar = rest.find('|');
             const std::string entry = rest.substr(0, bar);
             rest = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
-            std::map<std::string, std::string> fields;
-            size_t at = 0;
-            while (at <= entry.size()) {
-                const size_t semi = std::min(entry.find(';', at), entry.size());
-                const std::string field = entry.substr(at, semi - at);
-                const size_t eq = field.find('=');
-                if (eq != std::string::npos)
-                    fields[field.substr(0, eq)] = field.substr(eq + 1);
-                at = semi + 1;
-            }
-            maps.push_back(fields);
+            maps.push_back(ParseFields(entry));
         }
         MapArrayNode(static_cast<mpv_node *>(data), maps);
         return 0;
@@ -244,6 +322,157 @@ std::string FormatNode(const mpv_node &node)
     }
 }
 
+int64_t NewestEntry()
+{
+    return g_nextEntry - 1;
+}
+
+// Makes the entry's values the current ones, in place of what the entry applied last brought.
+void ApplyEntry(int64_t id)
+{
+    EntryValues &values = g_entryValues[id];
+    Fields properties = values.properties;
+    if (!properties.count("path") && !values.filename.empty())
+        properties["path"] = values.filename;
+    for (const std::string &name : g_appliedNames)
+        if (!properties.count(name))
+            g_properties.erase(name);
+    g_appliedNames.clear();
+    for (const auto &[name, value] : properties) {
+        g_properties[name] = value;
+        g_appliedNames.insert(name);
+    }
+    if (values.hasTracks || g_appliedTracks)
+        g_tracks = values.tracks;
+    g_appliedTracks = values.hasTracks;
+}
+
+bool Idle()
+{
+    return g_currentEntry == 0 && g_playingEntry == 0;
+}
+
+// libmpv's loadfile: url, then flags (replace unless given), then insert-at's index.
+int64_t LoadFile(const std::vector<std::string> &words)
+{
+    if (words.size() < 2)
+        return 0;
+    const std::string flags = words.size() > 2 && !words[2].empty() ? words[2] : "replace";
+    const PlaylistEntry entry{g_nextEntry++, words[1]};
+    g_entryValues[entry.id].filename = entry.filename;
+    const auto currentAt = std::find_if(g_playlist.begin(), g_playlist.end(),
+                                        [](const PlaylistEntry &e) { return e.id == g_currentEntry; });
+    if (flags == "replace") {
+        g_playlist = {entry};
+        g_currentEntry = entry.id;
+        return entry.id;
+    }
+    auto at = g_playlist.end();
+    if (flags.rfind("insert-next", 0) == 0 && currentAt != g_playlist.end()) {
+        at = currentAt + 1;
+    } else if (flags.rfind("insert-at", 0) == 0 && words.size() > 3) {
+        const long index = std::strtol(words[3].c_str(), nullptr, 10);
+        if (index >= 0 && index < static_cast<long>(g_playlist.size()))
+            at = g_playlist.begin() + index;
+    }
+    const bool play = flags.size() > 5 && flags.compare(flags.size() - 5, 5, "-play") == 0;
+    g_playlist.insert(at, entry);
+    if (play && Idle())
+        g_currentEntry = entry.id;
+    return entry.id;
+}
+
+void RemoveEntry(std::vector<PlaylistEntry>::iterator at)
+{
+    if (at->id == g_currentEntry)
+        g_currentEntry = 0;
+    g_playlist.erase(at);
+}
+
+// What a command does to the playlist; a loadfile's entry id, else 0.
+int64_t RunCommand(const std::vector<std::string> &words)
+{
+    if (words.empty())
+        return 0;
+    const std::string &name = words[0];
+    if (name == "loadfile")
+        return LoadFile(words);
+    if (name == "stop") {
+        g_playlist.clear();
+        g_currentEntry = 0;
+    } else if (name == "playlist-clear") {
+        std::erase_if(g_playlist, [](const PlaylistEntry &e) { return e.id != g_currentEntry; });
+    } else if (name == "playlist-remove" && words.size() > 1) {
+        auto at = g_playlist.end();
+        if (words[1] == "current") {
+            at = std::find_if(g_playlist.begin(), g_playlist.end(),
+                              [](const PlaylistEntry &e) { return e.id == g_currentEntry; });
+        } else {
+            const long index = std::strtol(words[1].c_str(), nullptr, 10);
+            if (index >= 0 && index < static_cast<long>(g_playlist.size()))
+                at = g_playlist.begin() + index;
+        }
+        if (at != g_playlist.end())
+            RemoveEntry(at);
+    }
+    return 0;
+}
+
+std::vector<std::string> Words(const char **args)
+{
+    std::vector<std::string> words;
+    for (int i = 0; args && args[i]; ++i)
+        words.emplace_back(args[i]);
+    return words;
+}
+
+// A command node as positional words: an array as it is, a map by its named arguments.
+std::vector<std::string> Words(const mpv_node *args)
+{
+    std::vector<std::string> words;
+    if (!args || !args->u.list)
+        return words;
+    const mpv_node_list &list = *args->u.list;
+    const auto text = [](const mpv_node &n) {
+        return n.format == MPV_FORMAT_STRING ? Str(n.u.string) : FormatNode(n);
+    };
+    if (args->format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < list.num; ++i)
+            words.push_back(text(list.values[i]));
+    } else if (args->format == MPV_FORMAT_NODE_MAP) {
+        for (const char *key : {"name", "url", "flags", "index"}) {
+            for (int i = 0; i < list.num; ++i)
+                if (std::strcmp(list.keys[i], key) == 0)
+                    words.push_back(text(list.values[i]));
+        }
+    }
+    return words;
+}
+
+// The result a loadfile command gives: its entry's id.
+void EntryResult(mpv_node *result, int64_t entry)
+{
+    if (!result)
+        return;
+    result->format = MPV_FORMAT_NONE;
+    if (entry <= 0)
+        return;
+    result->format = MPV_FORMAT_NODE_MAP;
+    result->u.list = static_cast<mpv_node_list *>(std::calloc(1, sizeof(mpv_node_list)));
+    result->u.list->num = 1;
+    result->u.list->values = static_cast<mpv_node *>(std::calloc(1, sizeof(mpv_node)));
+    result->u.list->keys = static_cast<char **>(std::calloc(1, sizeof(char *)));
+    result->u.list->keys[0] = Dup("playlist_entry_id");
+    result->u.list->values[0].format = MPV_FORMAT_INT64;
+    result->u.list->values[0].u.int64 = entry;
+}
+
+void Queue(QueuedEvent e)
+{
+    std::lock_guard lock(g_mutex);
+    g_events.push_back(std::move(e));
+}
+
 } // namespace
 
 // ---- control API ----------------------------------------------------------------
@@ -257,6 +486,16 @@ FAKE_EXPORT void fake_reset()
     g_events.clear();
     g_commandResult = 0;
     g_createFails = 0;
+    g_hold = false;
+    g_released = 0;
+    g_taken = 0;
+    g_playlist.clear();
+    g_nextEntry = 1;
+    g_currentEntry = 0;
+    g_playingEntry = 0;
+    g_entryValues.clear();
+    g_appliedNames.clear();
+    g_appliedTracks = false;
 }
 
 FAKE_EXPORT const char *fake_calls()
@@ -286,21 +525,8 @@ FAKE_EXPORT void fake_unset_property(const char *name)
 
 FAKE_EXPORT void fake_add_track(const char *fields)
 {
-    std::map<std::string, std::string> track;
-    std::string s = fields;
-    size_t pos = 0;
-    while (pos <= s.size()) {
-        size_t end = s.find(';', pos);
-        if (end == std::string::npos)
-            end = s.size();
-        const std::string item = s.substr(pos, end - pos);
-        const size_t eq = item.find('=');
-        if (eq != std::string::npos)
-            track[item.substr(0, eq)] = item.substr(eq + 1);
-        pos = end + 1;
-    }
     std::lock_guard lock(g_mutex);
-    g_tracks.push_back(track);
+    g_tracks.push_back(ParseFields(fields));
 }
 
 FAKE_EXPORT void fake_queue_event(int event_id, uint64_t reply_userdata, int error)
@@ -310,6 +536,7 @@ FAKE_EXPORT void fake_queue_event(int event_id, uint64_t reply_userdata, int err
     e.event.reply_userdata = reply_userdata;
     e.event.error = error;
     std::lock_guard lock(g_mutex);
+    e.entry = NewestEntry();
     g_events.push_back(e);
 }
 
@@ -318,8 +545,105 @@ FAKE_EXPORT void fake_queue_end_file(int reason)
     QueuedEvent e;
     e.event.event_id = MPV_EVENT_END_FILE;
     e.endFile.reason = static_cast<mpv_end_file_reason>(reason);
+    e.endFile.error = reason == MPV_END_FILE_REASON_ERROR ? MPV_ERROR_LOADING_FAILED : 0;
     std::lock_guard lock(g_mutex);
+    e.entry = NewestEntry();
     g_events.push_back(e);
+}
+
+FAKE_EXPORT int64_t fake_last_entry()
+{
+    std::lock_guard lock(g_mutex);
+    return NewestEntry();
+}
+
+FAKE_EXPORT const char *fake_playlist()
+{
+    std::lock_guard lock(g_mutex);
+    g_playlistText.clear();
+    for (const PlaylistEntry &e : g_playlist) {
+        g_playlistText += std::to_string(e.id) + " " + e.filename;
+        if (e.id == g_currentEntry)
+            g_playlistText += " current";
+        if (e.id == g_playingEntry)
+            g_playlistText += " playing";
+        g_playlistText += '\n';
+    }
+    return g_playlistText.c_str();
+}
+
+FAKE_EXPORT void fake_entry_set_property(int64_t entry, const char *name, const char *value)
+{
+    std::lock_guard lock(g_mutex);
+    g_entryValues[entry].properties[name] = value;
+}
+
+FAKE_EXPORT void fake_entry_add_track(int64_t entry, const char *fields)
+{
+    std::lock_guard lock(g_mutex);
+    EntryValues &values = g_entryValues[entry];
+    values.tracks.push_back(ParseFields(fields));
+    values.hasTracks = true;
+}
+
+FAKE_EXPORT void fake_apply_entry(int64_t entry)
+{
+    std::lock_guard lock(g_mutex);
+    ApplyEntry(entry);
+}
+
+FAKE_EXPORT void fake_queue_start_file(int64_t entry)
+{
+    QueuedEvent e;
+    e.event.event_id = MPV_EVENT_START_FILE;
+    e.entry = entry;
+    e.appliesEntry = true;
+    Queue(std::move(e));
+}
+
+FAKE_EXPORT void fake_queue_file_loaded(int64_t entry)
+{
+    QueuedEvent e;
+    e.event.event_id = MPV_EVENT_FILE_LOADED;
+    e.entry = entry;
+    e.appliesEntry = true;
+    Queue(std::move(e));
+}
+
+FAKE_EXPORT void fake_queue_entry_end(int64_t entry, int reason, int error)
+{
+    QueuedEvent e;
+    e.event.event_id = MPV_EVENT_END_FILE;
+    e.entry = entry;
+    e.endFile.reason = static_cast<mpv_end_file_reason>(reason);
+    e.endFile.error = error;
+    Queue(std::move(e));
+}
+
+FAKE_EXPORT void fake_hold_events(int hold)
+{
+    std::lock_guard lock(g_mutex);
+    g_hold = hold != 0;
+    g_released = 0;
+}
+
+FAKE_EXPORT void fake_release_events(int count)
+{
+    std::lock_guard lock(g_mutex);
+    g_released += count;
+}
+
+FAKE_EXPORT int fake_deliverable_events()
+{
+    std::lock_guard lock(g_mutex);
+    const int queued = static_cast<int>(g_events.size());
+    return g_hold ? std::min(queued, g_released) : queued;
+}
+
+FAKE_EXPORT int fake_taken_events()
+{
+    std::lock_guard lock(g_mutex);
+    return g_taken;
 }
 
 FAKE_EXPORT void fake_queue_property_flag(const char *name, int value)
@@ -397,7 +721,17 @@ FAKE_EXPORT void fake_set_create_fails(int fails)
 // ---- libmpv client API ------------------------------------------------------------
 
 FAKE_EXPORT unsigned long mpv_client_api_version(void) { return MPV_CLIENT_API_VERSION; }
-FAKE_EXPORT const char *mpv_error_string(int) { return "fake error"; }
+// Each code its own text, so a test can tell which error reached the user.
+FAKE_EXPORT const char *mpv_error_string(int error)
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t;
+        for (int code = 0; code <= 32; ++code)
+            t.push_back(code ? "fake error " + std::to_string(-code) : "success");
+        return t;
+    }();
+    return error <= 0 && -error < static_cast<int>(texts.size()) ? texts[-error].c_str() : "fake error";
+}
 FAKE_EXPORT void mpv_free(void *data)
 {
     Record("mpv_free");
@@ -478,28 +812,46 @@ static std::string JoinArgs(const char **args)
     return s;
 }
 
+// A command libmpv accepts acts on the playlist; a refused one (fake_set_command_result) does not.
+static int Run(const std::vector<std::string> &words, mpv_node *result)
+{
+    std::lock_guard lock(g_mutex);
+    if (result)
+        result->format = MPV_FORMAT_NONE;
+    if (g_commandResult == 0)
+        EntryResult(result, RunCommand(words));
+    return g_commandResult;
+}
+
 FAKE_EXPORT int mpv_command(mpv_handle *, const char **args)
 {
     Record("mpv_command(" + JoinArgs(args) + ")");
-    std::lock_guard lock(g_mutex);
-    return g_commandResult;
+    return Run(Words(args), nullptr);
 }
 FAKE_EXPORT int mpv_command_node(mpv_handle *, mpv_node *args, mpv_node *result)
 {
     Record("mpv_command_node(" + (args ? FormatNode(*args) : std::string("null")) + ")");
-    if (result)
-        result->format = MPV_FORMAT_NONE;
-    std::lock_guard lock(g_mutex);
-    return g_commandResult;
+    return Run(Words(args), result);
 }
-FAKE_EXPORT int mpv_command_ret(mpv_handle *, const char **, mpv_node *) { return 0; }
+FAKE_EXPORT int mpv_command_ret(mpv_handle *, const char **args, mpv_node *result)
+{
+    Record("mpv_command_ret(" + JoinArgs(args) + ")");
+    return Run(Words(args), result);
+}
 FAKE_EXPORT int mpv_command_string(mpv_handle *, const char *) { return 0; }
 FAKE_EXPORT int mpv_command_async(mpv_handle *, uint64_t reply, const char **args)
 {
     Record("mpv_command_async(" + std::to_string(reply) + "," + JoinArgs(args) + ")");
+    Run(Words(args), nullptr);
     return 0;
 }
-FAKE_EXPORT int mpv_command_node_async(mpv_handle *, uint64_t, mpv_node *) { return 0; }
+FAKE_EXPORT int mpv_command_node_async(mpv_handle *, uint64_t reply, mpv_node *args)
+{
+    Record("mpv_command_node_async(" + std::to_string(reply) + "," + (args ? FormatNode(*args) : std::string("null")) +
+           ")");
+    Run(Words(args), nullptr);
+    return 0;
+}
 FAKE_EXPORT void mpv_abort_async_command(mpv_handle *, uint64_t) {}
 
 FAKE_EXPORT int mpv_set_property(mpv_handle *, const char *name, mpv_format format, void *data)
@@ -548,14 +900,31 @@ FAKE_EXPORT mpv_event *mpv_wait_event(mpv_handle *, double)
 {
     std::lock_guard lock(g_mutex);
     g_current = QueuedEvent{};
-    if (g_events.empty())
+    if (g_events.empty() || (g_hold && g_released <= 0))
         return &g_current.event; // MPV_EVENT_NONE
     g_current = g_events.front();
     g_events.pop_front();
+    if (g_hold)
+        --g_released;
+    ++g_taken;
     Record("mpv_wait_event(" + std::to_string(g_current.event.event_id) + ")");
     switch (g_current.event.event_id) {
+    case MPV_EVENT_START_FILE:
+        g_current.startFile.playlist_entry_id = g_current.entry;
+        g_current.event.data = &g_current.startFile;
+        g_playingEntry = g_current.entry;
+        if (g_current.appliesEntry)
+            ApplyEntry(g_current.entry);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (g_current.appliesEntry)
+            ApplyEntry(g_current.entry);
+        break;
     case MPV_EVENT_END_FILE:
+        g_current.endFile.playlist_entry_id = g_current.entry;
         g_current.event.data = &g_current.endFile;
+        if (g_current.entry == g_playingEntry)
+            g_playingEntry = 0;
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
         g_current.property.name = g_current.name.c_str();
