@@ -156,6 +156,7 @@ TPlaylistReadResult ReadAnyPlaylistFile(const QString &path)
         result.Items << entry.Item;
         result.LengthsMs << entry.LengthMs;
     }
+    LeaveOutUnsafeEntries(result);
     return result;
 }
 

@@ -40,7 +40,8 @@ QByteArray EncodeM3u(const QVector<TListEntry> &entries, QStringList *leftOut = 
 
 struct TPlaylistReadResult;
 struct TPlaylistWriteResult;
-// Reads a playlist file of any of the formats, by its name's extension.
+// Reads a playlist file of any of the formats, by its name's extension; entries
+// MayOpenFromList refuses are left out.
 TPlaylistReadResult ReadAnyPlaylistFile(const QString &path);
 // Writes entries as an M3U file, atomically where the folder allows it.
 TPlaylistWriteResult WriteM3uFile(const QString &path, const QVector<TListEntry> &entries);

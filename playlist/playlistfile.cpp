@@ -5,6 +5,7 @@
 
 #include "platform/savefile.h"
 #include "platform/textfile.h"
+#include "playlist/itemaddress.h"
 
 namespace {
 
@@ -77,6 +78,26 @@ std::optional<QStringList> DecodePlaylist(const QByteArray &bytes)
     return lines;
 }
 
+void LeaveOutUnsafeEntries(TPlaylistReadResult &read)
+{
+    QStringList kept;
+    QVector<qint64> keptLengths;
+    for (qsizetype i = 0; i < read.Items.size(); ++i) {
+        if (!MayOpenFromList(read.Items[i])) {
+            read.LeftOut << read.Items[i];
+            continue;
+        }
+        kept << read.Items[i];
+        if (i < read.LengthsMs.size())
+            keptLengths << read.LengthsMs[i];
+    }
+    if (read.LeftOut.isEmpty())
+        return;
+    read.Items = std::move(kept);
+    if (!read.LengthsMs.isEmpty())
+        read.LengthsMs = std::move(keptLengths);
+}
+
 TPlaylistReadResult ReadPlaylistFile(const QString &path)
 {
     TPlaylistReadResult result;
@@ -106,6 +127,7 @@ TPlaylistReadResult ReadPlaylistFile(const QString &path)
     }
     result.Status = TPlaylistReadResult::Ok;
     result.Items = std::move(*items);
+    LeaveOutUnsafeEntries(result);
     return result;
 }
 

@@ -40,7 +40,12 @@ struct TPlaylistReadResult {
     QStringList Items;
     QVector<qint64> LengthsMs; // beside Items where the format carries lengths (-1: unknown); else empty
     QString Error; // when Failed: names the file and the reason
+    QStringList LeftOut; // entries MayOpenFromList refuses, in file order; not in Items
 };
+
+// Moves the entries MayOpenFromList refuses from Items (and their lengths) to LeftOut.
+// Every reader does this: a list file comes from anywhere.
+void LeaveOutUnsafeEntries(TPlaylistReadResult &read);
 
 // Reads a playlist file. A file that does not begin with the header is rejected
 // before the rest of it is read, so picking a large media file by mistake is cheap.

@@ -1,0 +1,157 @@
+// What comes from outside the user's own hand: list files of every format. Only local
+// files and network addresses may be opened from them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QStatusBar>
+
+#include "formtest.h"
+#include "playlist/foreignplaylist.h"
+#include "playlist/itemaddress.h"
+#include "playlist/playlistfile.h"
+#include "playlist/playlistmodel.h"
+
+namespace {
+
+// libmpv opens these by itself; none of them may come from a list.
+const char *const kRefused[] = {
+    "av://lavfi:testsrc=d=1,split[a][b];[a][b]psnr=stats_file=/home/someone/.bashrc[out0]",
+    "AV://lavfi:sine",
+    "lavfi://sine",
+    "lavf://file:/etc/passwd",
+    "ffmpeg://http://h/a",
+    "fd://0",
+    "fdclose://3",
+    "memory://abc",
+    "edl://%10%/etc/passwd,0,1",
+    "avdevice://v4l2:/dev/video0",
+    "av://v4l2:/dev/video0",
+    "udp://239.0.0.1:1234",
+    "tcp://127.0.0.1:22",
+    "unix:///run/user/1000/bus",
+    "tls://h:443",
+    "ftp://h/a.mkv",
+    "sftp://h/a.mkv",
+    "smb://h/share/a.mkv",
+    "ytdl://x",
+    "dvd://",
+    "bd://",
+    "cdda://",
+    "dvb://channel",
+    "mf://*.jpg",
+    "archive:///tmp/a.zip|/a.mkv",
+    "slice://0-10@/dev/zero",
+    "null://",
+    "data://text/plain,x",
+    "x-new://anything",
+};
+
+// Local files, however written, and network addresses.
+const char *const kAllowed[] = {
+    "/m/a.mkv", "rel/a.mkv", "a.mkv", "av:lavfi", "file:///m/a.mkv", "FILE:///m/b.mkv", "file:rel.mkv", "http://h/a.mkv", "HTTPS://h/a.mkv", "rtmp://h/live", "rtmps://h/live", "rtmpe://h/live",
+    "rtmpt://h/live", "rtsp://h/cam", "rtsps://h/cam", "mms://h/a", "mmsh://h/a", "mmst://h/a", "rtp://h:5004",
+    "srt://h:9000", "rist://h:1968", "dav://h/a.mkv", "davs://h/a.mkv", "webdav://h/a.mkv", "webdavs://h/a.mkv",
+};
+
+QStringList Texts(const auto &list)
+{
+    QStringList out;
+    for (const char *text : list)
+        out << QString::fromUtf8(text);
+    return out;
+}
+
+} // namespace
+
+TEST(ListEntries, OnlyLocalFilesAndNetworkAddressesMayComeFromAList)
+{
+    for (const QString &entry : Texts(kRefused))
+        EXPECT_FALSE(MayOpenFromList(entry)) << entry.toStdString();
+    for (const QString &entry : Texts(kAllowed) + QStringList{"", " av://a blank first: a file of the list's folder"})
+        EXPECT_TRUE(MayOpenFromList(entry)) << entry.toStdString();
+    EXPECT_EQ(LeftOutEntriesMessage("list.m3u", 2), "2 entries of list.m3u were left out: they are not files or network addresses");
+    EXPECT_EQ(LeftOutEntriesMessage("list.m3u", 1), "1 entry of list.m3u was left out: it is not a file or network address");
+    EXPECT_EQ(LeftOutEntriesMessage("%1.m3u", 3), "3 entries of %1.m3u were left out: they are not files or network addresses");
+}
+
+// Every reader leaves the same entries out, keeping each kept entry's length with it.
+TEST(ListEntries, EveryFormatsReaderLeavesOutWhatMayNotComeFromAList)
+{
+    QTemporaryDir dir;
+    const QStringList refused = Texts(kRefused), allowed = Texts(kAllowed);
+    QStringList mixed; // refused and allowed in turn
+    for (qsizetype i = 0; i < std::max(refused.size(), allowed.size()); ++i) {
+        if (i < refused.size())
+            mixed << refused[i];
+        if (i < allowed.size())
+            mixed << allowed[i];
+    }
+
+    QByteArray m3u = "#EXTM3U\n", pls = "[playlist]\n", own = QByteArray(PlaylistHeader) + "\r\n";
+    for (qsizetype i = 0; i < mixed.size(); ++i) {
+        m3u += "#EXTINF:" + QByteArray::number(i + 1) + ",T\n" + mixed[i].toUtf8() + "\n";
+        pls += "File" + QByteArray::number(i + 1) + "=" + mixed[i].toUtf8() + "\nLength" + QByteArray::number(i + 1) +
+               "=" + QByteArray::number(i + 1) + "\n";
+        own += mixed[i].toUtf8() + "\r\n";
+    }
+    for (const auto &[name, bytes] : {std::pair{"list.m3u", m3u}, {"list.m3u8", m3u}, {"list.pls", pls}, {"list.cvl", own}}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        const TPlaylistReadResult read = ReadAnyPlaylistFile(path);
+        ASSERT_EQ(read.Status, TPlaylistReadResult::Ok) << read.Error.toStdString();
+        EXPECT_EQ(read.LeftOut, refused);
+        EXPECT_EQ(read.Items, allowed);
+        if (read.LengthsMs.isEmpty())
+            continue;
+        ASSERT_EQ(read.LengthsMs.size(), read.Items.size());
+        for (qsizetype i = 0; i < read.Items.size(); ++i)
+            EXPECT_EQ(read.LengthsMs[i], (mixed.indexOf(read.Items[i]) + 1) * 1000) << read.Items[i].toStdString();
+    }
+}
+
+namespace {
+
+struct OutsideLists : FormTest {
+    QTemporaryDir dir;
+
+    QString Status() { return Find<QStatusBar>("statusBar")->currentMessage(); }
+    const TPlaylistModel &List() { return *State().FPlaylist; }
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(WriteBytes(path, bytes));
+        return path;
+    }
+};
+
+} // namespace
+
+// Opened, dropped, loaded or handed over, a list's refused entries never reach the
+// player or the playlist, and the status line says how many of which list were left out.
+TEST_F(OutsideLists, ListsLeaveOutWhatMayNotComeFromThemAndSaySo)
+{
+    const QString good = Write("media/a.mkv", {});
+    const QString list = Write("media/list.m3u", "#EXTM3U\n" + QByteArray(kRefused[0]) + "\nfd://0\na.mkv\nhttp://h/live\n");
+    Form().OpenItems({list});
+    EXPECT_EQ(Loadfiles().size(), 1);
+    EXPECT_TRUE(Loadfiles().value(0).contains(good)) << Loadfiles().join('\n').toStdString();
+    EXPECT_EQ(List().Items(), (QStringList{good, "http://h/live"}));
+    EXPECT_EQ(Status(), "2 entries of list.m3u were left out: they are not files or network addresses");
+
+    const QString own = Write("one.cvl", QByteArray(PlaylistHeader) + "\r\nmemory://x\r\n/m/b.mkv\r\n");
+    prompts.OpenAnswers << own;
+    Find<QAction>("actionPlaylistLoad")->trigger();
+    EXPECT_EQ(List().Items(), QStringList{"/m/b.mkv"});
+    EXPECT_EQ(Status(), "1 entry of one.cvl was left out: it is not a file or network address");
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
+
+    // What the user hands over directly (the command line, a drop, another start) opens as it is.
+    fake.ClearCalls();
+    Form().OpenItems({"lavfi://sine"});
+    EXPECT_EQ(Loadfiles().size(), 1);
+    EXPECT_TRUE(Loadfiles().value(0).contains("lavfi://sine"));
+}
