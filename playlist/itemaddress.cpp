@@ -145,6 +145,11 @@ QString LeftOutEntriesMessage(const QString &listName, qsizetype count)
         .arg(QString::number(count), listName);
 }
 
+QString LeftOutAddressMessage()
+{
+    return QStringLiteral("An address another program asked to play was left out: it is not a file or network address");
+}
+
 QString ItemFromInput(const QString &text, const QString &workingFolder)
 {
     if (text.isEmpty() || IsAddress(text))

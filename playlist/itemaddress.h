@@ -30,6 +30,8 @@ bool MayOpenFromList(const QString &item);
 
 // The status line's note that a list's entries were left out by MayOpenFromList.
 QString LeftOutEntriesMessage(const QString &listName, qsizetype count);
+// The status line's note that an address another program asked to play was left out.
+QString LeftOutAddressMessage();
 
 // The item as a URL: an address as written, a local item as a file URL.
 QUrl ItemUrl(const QString &item);

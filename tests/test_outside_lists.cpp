@@ -1,5 +1,5 @@
-// What comes from outside the user's own hand: list files of every format. Only local
-// files and network addresses may be opened from them.
+// What comes from outside the user's own hand: list files of every format and addresses
+// other programs send. Only local files and network addresses may be opened from them.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -154,4 +154,27 @@ TEST_F(OutsideLists, ListsLeaveOutWhatMayNotComeFromThemAndSaySo)
     Form().OpenItems({"lavfi://sine"});
     EXPECT_EQ(Loadfiles().size(), 1);
     EXPECT_TRUE(Loadfiles().value(0).contains("lavfi://sine"));
+}
+
+// MPRIS OpenUri: any program on the bus may call it, so it takes what a list may hold.
+TEST_F(OutsideLists, AnAddressAnotherProgramSendsIsTakenAsAListEntryIs)
+{
+    for (const QString &uri : Texts(kRefused)) {
+        SCOPED_TRACE(uri.toStdString());
+        Find<QStatusBar>("statusBar")->clearMessage();
+        Form().OpenSentAddress(uri);
+        EXPECT_TRUE(Loadfiles().isEmpty());
+        EXPECT_EQ(Status(), "An address another program asked to play was left out: it is not a file or network address");
+    }
+    EXPECT_EQ(List().Count(), 0);
+    const struct {
+        const char *uri, *item;
+    } opened[] = {{"http://h/a.mkv", "http://h/a.mkv"}, {"rtsp://h/cam", "rtsp://h/cam"}, {"file:///m/a%20b.mkv", "/m/a b.mkv"}};
+    for (const auto &c : opened) {
+        SCOPED_TRACE(c.uri);
+        fake.ClearCalls();
+        Form().OpenSentAddress(QString::fromUtf8(c.uri));
+        EXPECT_EQ(State().FCurrentFile, c.item);
+        EXPECT_EQ(Loadfiles().size(), 1);
+    }
 }
