@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/savefile.h"
@@ -81,6 +82,14 @@ QVector<TListEntry> DecodeM3u(const QByteArray &bytes)
     return entries;
 }
 
+bool IsHlsPlaylist(const QByteArray &bytes)
+{
+    const QStringList lines = SplitPlaylistLines(DecodeForeignPlaylistText(bytes));
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.trimmed().startsWith(QLatin1String("#EXT-X-"), Qt::CaseInsensitive);
+    });
+}
+
 QVector<TListEntry> DecodePls(const QByteArray &bytes)
 {
     QMap<int, TListEntry> byNumber;
@@ -150,8 +159,15 @@ TPlaylistReadResult ReadAnyPlaylistFile(const QString &path)
     const QByteArray bytes = file.read(kMaxListBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
-    const QVector<TListEntry> entries = format == TListFormat::Pls ? DecodePls(bytes) : DecodeM3u(bytes);
     result.Status = TPlaylistReadResult::Ok;
+    // A stream's own playlist: libmpv plays the file as one item, choosing the quality
+    // and joining the segments itself.
+    if (format == TListFormat::M3u && IsHlsPlaylist(bytes)) {
+        result.Items << QFileInfo(path).absoluteFilePath();
+        result.LengthsMs << -1;
+        return result;
+    }
+    const QVector<TListEntry> entries = format == TListFormat::Pls ? DecodePls(bytes) : DecodeM3u(bytes);
     for (const TListEntry &entry : entries) {
         result.Items << entry.Item;
         result.LengthsMs << entry.LengthMs;

@@ -1,5 +1,6 @@
 // What comes from outside the user's own hand: list files of every format and addresses
-// other programs send. Only local files and network addresses may be opened from them.
+// other programs send. Only local files and network addresses may be opened from them,
+// and an HLS playlist is one stream.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -112,6 +113,35 @@ TEST(ListEntries, EveryFormatsReaderLeavesOutWhatMayNotComeFromAList)
     }
 }
 
+// A stream's own playlist plays as the one item it is, not as its segments or qualities.
+TEST(ListEntries, AnHlsPlaylistIsOneItemTheFileItself)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool hls;
+    } cases[] = {
+        {"media.m3u8", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg0.ts\n#EXTINF:4.0,\nseg1.ts\n#EXT-X-ENDLIST\n", true},
+        {"master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=640x360\nlow/index.m3u8\n"
+                        "#EXT-X-STREAM-INF:BANDWIDTH=2400000,RESOLUTION=1280x720\nhigh/index.m3u8\n", true},
+        {"lower.m3u", "\xEF\xBB\xBF#extm3u\r\n  #ext-x-targetduration:10\r\nseg.ts\r\n", true},
+        {"songs.m3u8", "#EXTM3U\n#EXTINF:61,Song\na.mp3\n#EXTINF:-1,Radio #EXT-X-like title\nhttp://h/live\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsHlsPlaylist(c.bytes), c.hls);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        const TPlaylistReadResult read = ReadAnyPlaylistFile(path);
+        EXPECT_EQ(read.Status, TPlaylistReadResult::Ok);
+        if (c.hls)
+            EXPECT_EQ(read.Items, QStringList{path});
+        else
+            EXPECT_EQ(read.Items, (QStringList{"a.mp3", "http://h/live"}));
+    }
+}
+
 namespace {
 
 struct OutsideLists : FormTest {
@@ -154,6 +184,15 @@ TEST_F(OutsideLists, ListsLeaveOutWhatMayNotComeFromThemAndSaySo)
     Form().OpenItems({"lavfi://sine"});
     EXPECT_EQ(Loadfiles().size(), 1);
     EXPECT_TRUE(Loadfiles().value(0).contains("lavfi://sine"));
+
+    // A local HLS playlist is handed to the player as the one file it is.
+    fake.ClearCalls();
+    Find<QAction>("actionPlaylistClear")->trigger();
+    const QString hls = Write("stream/index.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nseg0.ts\n#EXT-X-ENDLIST\n");
+    Form().OpenItems({hls});
+    EXPECT_EQ(Loadfiles().size(), 1);
+    EXPECT_TRUE(Loadfiles().value(0).contains(hls)) << Loadfiles().join('\n').toStdString();
+    EXPECT_EQ(List().Items(), QStringList{hls});
 }
 
 // MPRIS OpenUri: any program on the bus may call it, so it takes what a list may hold.
