@@ -13,9 +13,6 @@
 
 namespace {
 
-// Far more than any list of media needs; a larger file is no playlist.
-constexpr qint64 kMaxListBytes = 16 * 1024 * 1024;
-
 // Lengths above a year are taken as unknown: no list entry lasts that long, and the
 // value must fit the arithmetic that follows.
 constexpr double kLongestSeconds = 24.0 * 3600 * 365;
@@ -154,11 +151,13 @@ TPlaylistReadResult ReadAnyPlaylistFile(const QString &path)
     };
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
-    if (file.size() > kMaxListBytes)
-        return fail(QStringLiteral("it is larger than %1 MB").arg(kMaxListBytes / (1024 * 1024)));
-    const QByteArray bytes = file.read(kMaxListBytes + 1);
+    if (file.size() > kMaxPlaylistFileBytes)
+        return fail(PlaylistTooLargeReason());
+    const QByteArray bytes = file.read(kMaxPlaylistFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
+    if (bytes.size() > kMaxPlaylistFileBytes)
+        return fail(PlaylistTooLargeReason());
     result.Status = TPlaylistReadResult::Ok;
     // A stream's own playlist: libmpv plays the file as one item, choosing the quality
     // and joining the segments itself.

@@ -35,6 +35,11 @@ QStringList SplitPlaylistLines(const QString &text);
 // The items of a file's bytes; nothing when the first line is not exactly the header.
 std::optional<QStringList> DecodePlaylist(const QByteArray &bytes);
 
+// Far more than any list of media needs; a larger file of any format is no playlist.
+inline constexpr qint64 kMaxPlaylistFileBytes = 16 * 1024 * 1024;
+// Why such a file was not read, for PlaylistReadError.
+QString PlaylistTooLargeReason();
+
 struct TPlaylistReadResult {
     enum TStatus { Ok, InvalidFormat, Failed } Status = Failed;
     QStringList Items;

@@ -1,6 +1,6 @@
 // What comes from outside the user's own hand: list files of every format and addresses
 // other programs send. Only local files and network addresses may be opened from them,
-// and an HLS playlist is one stream.
+// an HLS playlist is one stream, and a list has a size limit.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -139,6 +139,29 @@ TEST(ListEntries, AnHlsPlaylistIsOneItemTheFileItself)
             EXPECT_EQ(read.Items, QStringList{path});
         else
             EXPECT_EQ(read.Items, (QStringList{"a.mp3", "http://h/live"}));
+    }
+}
+
+// No format reads a file larger than any list needs, nor more of one than that.
+TEST(ListEntries, EveryFormatHasTheSameSizeLimit)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"big.cvl", "big.m3u", "big.pls"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(PlaylistHeader) + "\r\n/m/a.mkv\r\n[playlist]\nFile1=/m/a.mkv\n");
+        ASSERT_TRUE(f.resize(kMaxPlaylistFileBytes + 1)); // sparse: takes no room
+        f.close();
+        const TPlaylistReadResult read = ReadAnyPlaylistFile(path);
+        EXPECT_EQ(read.Status, TPlaylistReadResult::Failed);
+        EXPECT_TRUE(read.Error.contains("larger than 16 MB")) << read.Error.toStdString();
+        EXPECT_TRUE(read.Items.isEmpty());
+
+        // At the limit it is read.
+        ASSERT_TRUE(QFile::resize(path, kMaxPlaylistFileBytes));
+        EXPECT_EQ(ReadAnyPlaylistFile(path).Status, TPlaylistReadResult::Ok);
     }
 }
 
