@@ -1,12 +1,18 @@
 // What comes from outside the user's own hand: list files of every format and addresses
 // other programs send. Only local files and network addresses may be opened from them,
-// an HLS playlist is one stream, and a list has a size limit.
+// an HLS playlist is one stream, a list has a size limit, and every name from them is
+// shown as the text it is.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
+#include <QTextDocument>
 
 #include "formtest.h"
 #include "playlist/foreignplaylist.h"
@@ -239,4 +245,79 @@ TEST_F(OutsideLists, AnAddressAnotherProgramSendsIsTakenAsAListEntryIs)
         EXPECT_EQ(State().FCurrentFile, c.item);
         EXPECT_EQ(Loadfiles().size(), 1);
     }
+}
+
+namespace {
+
+// What a user sees of a text that a widget shows in this format.
+QString Seen(const QString &text, Qt::TextFormat format)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+// Every label and every tooltip that can show, in every window of the program, that holds
+// marker but does not show name as it is.
+QStringList Misshown(const QString &marker, const QString &name)
+{
+    QStringList wrong;
+    const auto check = [&](const QString &where, const QString &text, Qt::TextFormat format) {
+        if (text.contains(marker) && !Seen(text, format).contains(name))
+            wrong << where + ": " + text;
+    };
+    for (QWidget *widget : QApplication::allWidgets()) {
+        const QString where = QString::fromLatin1(widget->metaObject()->className()) + ' ' + widget->objectName();
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            check(where, label->text(), label->textFormat());
+        check(where + " tooltip", widget->toolTip(), Qt::AutoText);
+        if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->toolTipsVisible())
+            for (QAction *action : menu->actions())
+                check(where + " item tooltip", action->toolTip(), Qt::AutoText);
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
+            const QAbstractItemModel *model = view->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column)
+                    check(where + " row tooltip", model->index(row, column).data(Qt::ToolTipRole).toString(), Qt::AutoText);
+        }
+    }
+    return wrong;
+}
+
+} // namespace
+
+// Names that look like markup, opened, listed, played and saved as: every label and
+// tooltip shows each exactly as it is (Qt would read it as rich text, and an <img> in a
+// tooltip loads the file it names when the pointer rests on the row).
+TEST_F(OutsideLists, NamesThatLookLikeMarkupAreShownAsTheyAre)
+{
+    const char *const names[] = {
+        "<b>zq1 bold.mkv",
+        "<img src=missing.png>zq2.mkv",
+        "zq3 &amp; &lt;i&gt; entities.mkv",
+        "<qt>zq4  two  blanks.mkv",
+        "http://x/<img src=missing.png>zq5",
+    };
+    int n = 0;
+    for (const char *raw : names) {
+        const QString name = QString::fromUtf8(raw);
+        const QString marker = QStringLiteral("zq%1").arg(++n);
+        SCOPED_TRACE(raw);
+        const bool local = !IsAddress(name);
+        const QString item = local ? Write(name, "media") : name;
+        Form().OpenItems({item});
+        Loaded();
+        EXPECT_EQ(Misshown(marker, name), QStringList());
+        if (!local)
+            continue;
+        // Saved as a name of the same kind: the progress names it.
+        prompts.SaveAnswers = {dir.filePath("<i>" + marker + " copy.mkv")};
+        Find<QAction>("actionFileSaveAs")->trigger();
+        EXPECT_EQ(Misshown(marker + " copy", "<i>" + marker + " copy.mkv"), QStringList());
+        EXPECT_TRUE(WaitFor([this] { return Form().Busy() == TBusyWork::None; }, 30000));
+        EXPECT_TRUE(QFile::exists(dir.filePath("<i>" + marker + " copy.mkv")));
+    }
+    EXPECT_EQ(List().Count(), 5);
 }
