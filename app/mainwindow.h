@@ -398,10 +398,13 @@ public:
     // Media keys, panel widgets and the screensaver through the desktop session; the
     // program turns it on, in-process tests leave it off.
     void EnableDesktopIntegration();
+    // An address MPRIS OpenUri sent: opened as handed-over items are when it is a local
+    // file or a network address, else left out with a word in the status line.
+    void OpenSentAddress(const QString &uri);
 
 private:
     void SampleDesktopState();
-    // Items another start handed over (or an MPRIS OpenUri): the window comes to the front
+    // Items another start handed over (or an MPRIS OpenUri allowed): the window comes to the front
     // and opens them as the command line would.
     void OpenHandedItems(const QStringList &items);
     QPointer<platform::TDesktopSession> FDesktop;

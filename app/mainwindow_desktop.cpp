@@ -18,6 +18,7 @@
 namespace {
 // How often the desktop's copy of the state is brought up to date.
 constexpr int kSampleMs = 500;
+constexpr int kLeftOutShownMs = 10000;
 } // namespace
 
 void TMainWindow::EnableDesktopIntegration()
@@ -78,6 +79,7 @@ void TMainWindow::EnableDesktopIntegration()
             mpv->SetSpeed(static_cast<quint16>(*percent));
     };
     c.OpenItems = [this](const QStringList &items) { OpenHandedItems(items); };
+    c.OpenUri = [this](const QString &uri) { OpenSentAddress(uri); };
     FDesktop = new platform::TDesktopSession(QString::fromLatin1(platform::kMediaBusName), std::move(c), this);
     if (!FDesktop->IsConnected())
         return; // no session bus: nothing to tell
@@ -114,6 +116,18 @@ void TMainWindow::SampleDesktopState()
     if (platform::IsPositionJump(FDesktop->State(), s, now) && s.PlaybackStatus != Status::Stopped)
         FDesktop->NotifySeeked(s.PositionMs);
     FDesktop->Update(s);
+}
+
+void TMainWindow::OpenSentAddress(const QString &uri)
+{
+    // Any program on the bus may send one, a sandboxed one too: it is trusted no more
+    // than a list from the web.
+    const QString item = ItemFromInput(uri, QDir::rootPath());
+    if (!MayOpenFromList(item)) {
+        ui->statusBar->showMessage(LeftOutAddressMessage(), kLeftOutShownMs);
+        return;
+    }
+    OpenHandedItems({item});
 }
 
 void TMainWindow::OpenHandedItems(const QStringList &items)

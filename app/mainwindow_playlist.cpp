@@ -40,6 +40,7 @@ namespace {
 constexpr int kNumberColumnWidth = 40;
 // Long enough to read after the playlist has moved on to the next item.
 constexpr int kEndedEarlyShownMs = 10000;
+constexpr int kLeftOutShownMs = 10000;
 
 // Names of dropped files; other dropped addresses (a link dragged from a browser) as text.
 QStringList DroppedNames(const QMimeData *mime)
@@ -500,6 +501,9 @@ std::optional<QStringList> TMainWindow::ReadListFile(const QString &path, QHash<
     case TPlaylistReadResult::Ok:
         break;
     }
+    if (!read.LeftOut.isEmpty())
+        ui->statusBar->showMessage(LeftOutEntriesMessage(QFileInfo(path).fileName(), read.LeftOut.size()),
+                                   kLeftOutShownMs);
     // A playlist file's relative items are beside the file, wherever the program was started.
     const QStringList items = ItemsFromInput(read.Items, QFileInfo(path).absolutePath());
     for (int i = 0; i < read.LengthsMs.size() && i < items.size(); ++i)

@@ -12,6 +12,7 @@
 #include "store/fileavailability.h"
 #include "playlist/itemaddress.h"
 #include "store/resume.h"
+#include "common/menucaption.h"
 #include "common/timetext.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -215,7 +216,7 @@ void TMainWindow::RebuildRecentMenu()
     for (const QString &item : FPlayerState.Recent) {
         auto *action = new QAction(RecentCaption(item), menu);
         action->setData(item);
-        action->setToolTip(item);
+        action->setToolTip(LiteralToolTip(item));
         connect(action, &QAction::triggered, this, [this, item] { PlayItem(item); });
         menu->insertAction(ui->separatorFileRecentClear, action);
     }

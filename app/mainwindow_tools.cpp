@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -252,7 +253,11 @@ void TMainWindow::VideoThumbnailsClick()
 void TMainWindow::ShowWorkProgress(const QString &text, int steps, Qt::WindowModality modality)
 {
     CloseWorkProgress();
-    FWorkProgress = new QProgressDialog(text, QStringLiteral("Cancel"), 0, steps, this);
+    FWorkProgress = new QProgressDialog(QString(), QStringLiteral("Cancel"), 0, steps, this);
+    // The text may name a file: a label of its own that never reads it as markup.
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    FWorkProgress->setLabel(label);
     FWorkProgress->setWindowModality(modality);
     // A modal one shows at once, so no input slips through before it does.
     FWorkProgress->setMinimumDuration(modality == Qt::NonModal ? 700 : 0);

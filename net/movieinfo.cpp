@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "playlist/itemaddress.h"
 #include "store/inifile.h"
 
 namespace {
@@ -117,7 +118,20 @@ QString UrlEncode(const QString &text)
 QString MovieTitle(const QString &item)
 {
     // Only "/" separates folders here, and it ends a web address's path segments too.
-    const QString name = item.mid(item.lastIndexOf(QLatin1Char('/')) + 1);
+    QString name = item.mid(item.lastIndexOf(QLatin1Char('/')) + 1);
+    if (IsAddress(item)) {
+        // Of an address only the last path segment is a name. The query, the fragment
+        // and the user part may hold a sign-in or a token, which no lookup may carry.
+        QStringView rest = QStringView(item).mid(item.indexOf(QLatin1String("://")) + 3);
+        for (const QChar end : {QLatin1Char('?'), QLatin1Char('#')})
+            if (const qsizetype at = rest.indexOf(end); at >= 0)
+                rest = rest.left(at);
+        const qsizetype pathStart = rest.indexOf(QLatin1Char('/')); // the user part is before it
+        QStringView segment = pathStart < 0 ? QStringView() : rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
+        if (const qsizetype parameters = segment.indexOf(QLatin1Char(';')); parameters >= 0)
+            segment = segment.left(parameters);
+        name = QUrl::fromPercentEncoding(segment.toUtf8());
+    }
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }

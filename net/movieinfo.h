@@ -24,8 +24,9 @@ TMovieInfoHosts ReadMovieInfoHosts(const TIniFile &ini);
 // Percent-encodes the UTF-8 bytes of text; "-", ".", "/", ":", "_", "~", digits and
 // ASCII letters are kept.
 QString UrlEncode(const QString &text);
-// The name of an item without its folder (or the last segment of a web address) and
-// without its last extension.
+// The name of an item without its folder and without its last extension. Of an address
+// only the last path segment counts, percent-decoded: never its query, fragment, path
+// parameters or user part.
 QString MovieTitle(const QString &item);
 // http://<host>/movie/?t=<encoded title>; an invalid QUrl when host is not a plain
 // "host" or "host:port".

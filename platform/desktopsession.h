@@ -32,9 +32,11 @@ struct TMediaCommands {
     std::function<void(qint64 positionMs)> SetPosition;
     std::function<void(double volume)> SetVolume; // as the bus sent it: any double
     std::function<void(double rate)> SetRate;     // as the bus sent it: any double
-    // Items another start of the program handed over, or an address from MPRIS OpenUri,
-    // as they came: the window makes them its own.
+    // Items another start of the program handed over, as they came: the window makes them
+    // its own and opens them as its own command line.
     std::function<void(const QStringList &items)> OpenItems;
+    // An address from MPRIS OpenUri, as it came: any program on the bus may send one.
+    std::function<void(const QString &uri)> OpenUri;
 };
 
 // True when the screensaver must be held off in this state.

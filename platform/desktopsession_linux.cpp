@@ -169,8 +169,8 @@ public slots:
     }
     void OpenUri(const QString &uri)
     {
-        if (const auto &f = FSession.Commands().OpenItems)
-            QMetaObject::invokeMethod(this, [f, uri] { f({uri}); }, Qt::QueuedConnection);
+        if (const auto &f = FSession.Commands().OpenUri)
+            QMetaObject::invokeMethod(this, [f, uri] { f(uri); }, Qt::QueuedConnection);
     }
 
 signals:

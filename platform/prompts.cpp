@@ -1,9 +1,11 @@
 #include "platform/prompts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <QSpacerItem>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QShortcut>
 
 QString QtFilterFromPipeFilter(const QString &filter)
 {
@@ -78,6 +81,60 @@ bool TQtPrompts::AskYesNo(QWidget *parent, const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+
+// Qt's own dialog (shown wherever the desktop offers none) deletes a file or a whole
+// folder tree on Delete and one "Yes", on the window's thread. No dialog of the program
+// is for deleting: the action leaves the context menu and the key does nothing.
+void TakeAwayDelete(QFileDialog &dlg)
+{
+    for (QAction *action : dlg.findChildren<QAction *>(QStringLiteral("qt_delete_action"))) {
+        action->disconnect();
+        action->setVisible(false);
+    }
+    for (QShortcut *shortcut : dlg.findChildren<QShortcut *>())
+        if (shortcut->key().matches(QKeySequence(QKeySequence::Delete)) == QKeySequence::ExactMatch) {
+            shortcut->disconnect();
+            shortcut->setEnabled(false);
+        }
+}
+
+// Qt makes its own dialog's controls only as the dialog shows: they lose Delete then.
+class TDeleteGuard final : public QObject {
+public:
+    explicit TDeleteGuard(QFileDialog &dlg)
+        : QObject(&dlg)
+    {
+        dlg.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            TakeAwayDelete(*static_cast<QFileDialog *>(watched));
+        return false;
+    }
+};
+
+// A dialog that chooses something to open changes nothing on disk: no delete, no
+// rename, no new folder.
+void MakeOpenDialog(QFileDialog &dlg)
+{
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setOption(QFileDialog::ReadOnly);
+    new TDeleteGuard(dlg);
+}
+
+// A save dialog may make a folder (and name it) for the new file, and delete nothing.
+void MakeSaveDialog(QFileDialog &dlg)
+{
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    new TDeleteGuard(dlg);
+}
+
+} // namespace
+
 static void ApplyRequest(QFileDialog &dlg, const TFileDialogRequest &request)
 {
     if (!request.Filter.isEmpty())
@@ -91,7 +148,7 @@ static void ApplyRequest(QFileDialog &dlg, const TFileDialogRequest &request)
 QString TQtPrompts::AskOpenFile(QWidget *parent, const TFileDialogRequest &request)
 {
     QFileDialog dlg(parent);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    MakeOpenDialog(dlg);
     dlg.setFileMode(QFileDialog::ExistingFile);
     ApplyRequest(dlg, request);
     if (!request.DefaultExt.isEmpty())
@@ -104,7 +161,7 @@ QString TQtPrompts::AskOpenFile(QWidget *parent, const TFileDialogRequest &reque
 QStringList TQtPrompts::AskOpenFiles(QWidget *parent, const TFileDialogRequest &request)
 {
     QFileDialog dlg(parent);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    MakeOpenDialog(dlg);
     dlg.setFileMode(QFileDialog::ExistingFiles);
     ApplyRequest(dlg, request);
     if (dlg.exec() != QDialog::Accepted)
@@ -115,7 +172,7 @@ QStringList TQtPrompts::AskOpenFiles(QWidget *parent, const TFileDialogRequest &
 QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &request)
 {
     QFileDialog dlg(parent);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    MakeSaveDialog(dlg);
     // No default suffix: with a desktop's own dialog Qt would add it only after that
     // dialog had asked about replacing the name as typed, so a file of the suffixed
     // name would be replaced unasked. The caller adds it and asks (TSaveDialog).
@@ -128,7 +185,7 @@ QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &reque
 QString TQtPrompts::AskFolder(QWidget *parent, const QString &start)
 {
     QFileDialog dlg(parent);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    MakeOpenDialog(dlg);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     if (!start.isEmpty())

@@ -5,15 +5,13 @@
 #include <QMap>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/savefile.h"
 #include "playlist/playlistfile.h"
 
 namespace {
-
-// Far more than any list of media needs; a larger file is no playlist.
-constexpr qint64 kMaxListBytes = 16 * 1024 * 1024;
 
 // Lengths above a year are taken as unknown: no list entry lasts that long, and the
 // value must fit the arithmetic that follows.
@@ -81,6 +79,14 @@ QVector<TListEntry> DecodeM3u(const QByteArray &bytes)
     return entries;
 }
 
+bool IsHlsPlaylist(const QByteArray &bytes)
+{
+    const QStringList lines = SplitPlaylistLines(DecodeForeignPlaylistText(bytes));
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.trimmed().startsWith(QLatin1String("#EXT-X-"), Qt::CaseInsensitive);
+    });
+}
+
 QVector<TListEntry> DecodePls(const QByteArray &bytes)
 {
     QMap<int, TListEntry> byNumber;
@@ -145,17 +151,27 @@ TPlaylistReadResult ReadAnyPlaylistFile(const QString &path)
     };
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
-    if (file.size() > kMaxListBytes)
-        return fail(QStringLiteral("it is larger than %1 MB").arg(kMaxListBytes / (1024 * 1024)));
-    const QByteArray bytes = file.read(kMaxListBytes + 1);
+    if (file.size() > kMaxPlaylistFileBytes)
+        return fail(PlaylistTooLargeReason());
+    const QByteArray bytes = file.read(kMaxPlaylistFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
-    const QVector<TListEntry> entries = format == TListFormat::Pls ? DecodePls(bytes) : DecodeM3u(bytes);
+    if (bytes.size() > kMaxPlaylistFileBytes)
+        return fail(PlaylistTooLargeReason());
     result.Status = TPlaylistReadResult::Ok;
+    // A stream's own playlist: libmpv plays the file as one item, choosing the quality
+    // and joining the segments itself.
+    if (format == TListFormat::M3u && IsHlsPlaylist(bytes)) {
+        result.Items << QFileInfo(path).absoluteFilePath();
+        result.LengthsMs << -1;
+        return result;
+    }
+    const QVector<TListEntry> entries = format == TListFormat::Pls ? DecodePls(bytes) : DecodeM3u(bytes);
     for (const TListEntry &entry : entries) {
         result.Items << entry.Item;
         result.LengthsMs << entry.LengthMs;
     }
+    LeaveOutUnsafeEntries(result);
     return result;
 }
 

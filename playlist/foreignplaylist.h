@@ -31,6 +31,9 @@ QString DecodeForeignPlaylistText(const QByteArray &bytes);
 // The entries of an M3U file: every line that is neither empty nor a comment; the
 // #EXTINF line before an entry gives its length (seconds) and title.
 QVector<TListEntry> DecodeM3u(const QByteArray &bytes);
+// Whether an M3U file is an HTTP Live Streaming playlist (it has #EXT-X- tags): the
+// segments or the qualities of one stream, not a list of items.
+bool IsHlsPlaylist(const QByteArray &bytes);
 // The entries of a PLS file, by their numbers (File1, File2, …) with TitleN and LengthN.
 QVector<TListEntry> DecodePls(const QByteArray &bytes);
 // An extended M3U in UTF-8: #EXTM3U, then #EXTINF and the item for each entry. An item
@@ -40,7 +43,8 @@ QByteArray EncodeM3u(const QVector<TListEntry> &entries, QStringList *leftOut = 
 
 struct TPlaylistReadResult;
 struct TPlaylistWriteResult;
-// Reads a playlist file of any of the formats, by its name's extension.
+// Reads a playlist file of any of the formats, by its name's extension. An HLS playlist
+// reads as one item, the file itself; entries MayOpenFromList refuses are left out.
 TPlaylistReadResult ReadAnyPlaylistFile(const QString &path);
 // Writes entries as an M3U file, atomically where the folder allows it.
 TPlaylistWriteResult WriteM3uFile(const QString &path, const QVector<TListEntry> &entries);

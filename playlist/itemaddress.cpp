@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -114,6 +115,39 @@ bool IsFileUrl(const QString &text)
 bool IsAddress(const QString &item)
 {
     return StartsWithScheme(item) && !IsFileUrl(item);
+}
+
+bool MayOpenFromList(const QString &item)
+{
+    if (!IsAddress(item))
+        return true;
+    // The network protocols of libmpv's FFmpeg stream that it marks safe for playlists,
+    // with the other names it gives them (dav is http, mms is mmsh). udp, tcp, ftp,
+    // sftp, smb, tls and unix are among its unsafe ones: they reach the local network
+    // and the machine's own services.
+    static const QSet<QString> kNetworkSchemes = {
+        QStringLiteral("http"),   QStringLiteral("https"),   QStringLiteral("dav"),    QStringLiteral("davs"),
+        QStringLiteral("webdav"), QStringLiteral("webdavs"), QStringLiteral("httpproxy"),
+        QStringLiteral("mms"),    QStringLiteral("mmsh"),    QStringLiteral("mmst"),   QStringLiteral("mmshttp"),
+        QStringLiteral("rtmp"),   QStringLiteral("rtmpe"),   QStringLiteral("rtmps"),  QStringLiteral("rtmpt"),
+        QStringLiteral("rtmpte"), QStringLiteral("rtmpts"),  QStringLiteral("rtsp"),   QStringLiteral("rtsps"),
+        QStringLiteral("rtp"),    QStringLiteral("srtp"),    QStringLiteral("srt"),    QStringLiteral("rist"),
+        QStringLiteral("gopher"), QStringLiteral("gophers"), QStringLiteral("ipfs"),   QStringLiteral("ipns"),
+    };
+    return kNetworkSchemes.contains(item.left(item.indexOf(QLatin1String("://"))).toLower());
+}
+
+QString LeftOutEntriesMessage(const QString &listName, qsizetype count)
+{
+    if (count == 1)
+        return QStringLiteral("1 entry of %1 was left out: it is not a file or network address").arg(listName);
+    return QStringLiteral("%1 entries of %2 were left out: they are not files or network addresses")
+        .arg(QString::number(count), listName);
+}
+
+QString LeftOutAddressMessage()
+{
+    return QStringLiteral("An address another program asked to play was left out: it is not a file or network address");
 }
 
 QString ItemFromInput(const QString &text, const QString &workingFolder)

@@ -20,6 +20,19 @@ QString ItemFromInput(const QString &text, const QString &workingFolder);
 // ItemFromInput for each text, in order.
 QStringList ItemsFromInput(const QStringList &texts, const QString &workingFolder);
 
+// Whether an item that came from a list file or another program (not from the user's
+// own hand) may be opened: a local file (also written as a "file:" URL), or an address
+// of a network protocol that libmpv itself takes from the lists it reads (http, https,
+// rtmp, rtsp, mms, rtp, srt and their kin). libmpv's other protocols (av://, lavfi://,
+// fd://, memory://, edl://, avdevice://, udp://, …) reach devices, run filters that write
+// files or read the program's own memory: a list from the web must not reach them.
+bool MayOpenFromList(const QString &item);
+
+// The status line's note that a list's entries were left out by MayOpenFromList.
+QString LeftOutEntriesMessage(const QString &listName, qsizetype count);
+// The status line's note that an address another program asked to play was left out.
+QString LeftOutAddressMessage();
+
 // The item as a URL: an address as written, a local item as a file URL.
 QUrl ItemUrl(const QString &item);
 

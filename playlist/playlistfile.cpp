@@ -5,6 +5,7 @@
 
 #include "platform/savefile.h"
 #include "platform/textfile.h"
+#include "playlist/itemaddress.h"
 
 namespace {
 
@@ -77,28 +78,56 @@ std::optional<QStringList> DecodePlaylist(const QByteArray &bytes)
     return lines;
 }
 
+QString PlaylistTooLargeReason()
+{
+    return QStringLiteral("it is larger than %1 MB").arg(kMaxPlaylistFileBytes / (1024 * 1024));
+}
+
+void LeaveOutUnsafeEntries(TPlaylistReadResult &read)
+{
+    QStringList kept;
+    QVector<qint64> keptLengths;
+    for (qsizetype i = 0; i < read.Items.size(); ++i) {
+        if (!MayOpenFromList(read.Items[i])) {
+            read.LeftOut << read.Items[i];
+            continue;
+        }
+        kept << read.Items[i];
+        if (i < read.LengthsMs.size())
+            keptLengths << read.LengthsMs[i];
+    }
+    if (read.LeftOut.isEmpty())
+        return;
+    read.Items = std::move(kept);
+    if (!read.LengthsMs.isEmpty())
+        read.LengthsMs = std::move(keptLengths);
+}
+
 TPlaylistReadResult ReadPlaylistFile(const QString &path)
 {
     TPlaylistReadResult result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.Error = PlaylistReadError(path, file.errorString());
+    const auto fail = [&](const QString &reason) {
+        result.Error = PlaylistReadError(path, reason);
         return result;
-    }
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
     const QByteArray head = file.peek(kHeadBytes);
     if (!DecodePlaylistText(head).startsWith(QLatin1String(PlaylistHeader))) {
-        if (file.error() != QFileDevice::NoError) {
-            result.Error = PlaylistReadError(path, file.errorString());
-            return result;
-        }
+        if (file.error() != QFileDevice::NoError)
+            return fail(file.errorString());
         result.Status = TPlaylistReadResult::InvalidFormat;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.Error = PlaylistReadError(path, file.errorString());
-        return result;
-    }
+    if (file.size() > kMaxPlaylistFileBytes)
+        return fail(PlaylistTooLargeReason());
+    // Bounded also where the size says nothing (a pipe, a file still growing).
+    const QByteArray bytes = file.read(kMaxPlaylistFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (bytes.size() > kMaxPlaylistFileBytes)
+        return fail(PlaylistTooLargeReason());
     std::optional<QStringList> items = DecodePlaylist(bytes);
     if (!items) {
         result.Status = TPlaylistReadResult::InvalidFormat;
@@ -106,6 +135,7 @@ TPlaylistReadResult ReadPlaylistFile(const QString &path)
     }
     result.Status = TPlaylistReadResult::Ok;
     result.Items = std::move(*items);
+    LeaveOutUnsafeEntries(result);
     return result;
 }
 

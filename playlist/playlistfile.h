@@ -35,12 +35,22 @@ QStringList SplitPlaylistLines(const QString &text);
 // The items of a file's bytes; nothing when the first line is not exactly the header.
 std::optional<QStringList> DecodePlaylist(const QByteArray &bytes);
 
+// Far more than any list of media needs; a larger file of any format is no playlist.
+inline constexpr qint64 kMaxPlaylistFileBytes = 16 * 1024 * 1024;
+// Why such a file was not read, for PlaylistReadError.
+QString PlaylistTooLargeReason();
+
 struct TPlaylistReadResult {
     enum TStatus { Ok, InvalidFormat, Failed } Status = Failed;
     QStringList Items;
     QVector<qint64> LengthsMs; // beside Items where the format carries lengths (-1: unknown); else empty
     QString Error; // when Failed: names the file and the reason
+    QStringList LeftOut; // entries MayOpenFromList refuses, in file order; not in Items
 };
+
+// Moves the entries MayOpenFromList refuses from Items (and their lengths) to LeftOut.
+// Every reader does this: a list file comes from anywhere.
+void LeaveOutUnsafeEntries(TPlaylistReadResult &read);
 
 // Reads a playlist file. A file that does not begin with the header is rejected
 // before the rest of it is read, so picking a large media file by mistake is cheap.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "common/menucaption.h"
 #include "platform/platform.h"
 #include "playlist/itemaddress.h"
 
@@ -243,7 +244,7 @@ QVariant TPlaylistModel::data(const QModelIndex &index, int role) const
         return PlaylistItemName(item);
     }
     if (role == Qt::ToolTipRole)
-        return index.column() == ColItem ? QVariant(item) : QVariant();
+        return index.column() == ColItem ? QVariant(LiteralToolTip(item)) : QVariant();
     if (role == Qt::FontRole) {
         if (FCurrentKey.isEmpty() || FIndex.value(FCurrentKey, -1) != index.row())
             return {};

@@ -204,4 +204,25 @@ TEST_F(DesktopSession, AnInhibitBringingNoHoldIsAskedAgainOnlyAfterAChange)
     }
 }
 
+// MPRIS OpenUri reaches the window apart from the items another start hands over: any
+// program on the bus may send an address, and the window weighs it as a list's entry.
+TEST_F(DesktopSession, OpenUriComesApartFromHandedOverItems)
+{
+    QStringList uris, items;
+    platform::TMediaCommands commands;
+    commands.OpenUri = [&uris](const QString &uri) { uris << uri; };
+    commands.OpenItems = [&items](const QStringList &handed) { items << handed; };
+    const TDesktopSession session(QStringLiteral("corvena_test"), commands);
+    ASSERT_TRUE(session.IsConnected());
+    QDBusConnection caller = QDBusConnection::connectToBus(FAddress, QStringLiteral("test-caller"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.mpris.MediaPlayer2.corvena_test"),
+                                                       QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                       QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("OpenUri"));
+    call << QStringLiteral("av://lavfi:sine");
+    caller.asyncCall(call);
+    EXPECT_TRUE(WaitFor([&uris] { return !uris.isEmpty(); }, 10000));
+    EXPECT_EQ(uris, QStringList{"av://lavfi:sine"});
+    EXPECT_TRUE(items.isEmpty());
+}
+
 } // namespace
