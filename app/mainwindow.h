@@ -555,8 +555,9 @@ private:
     void VideoABLoopClick();
     // The loop's marks on the seek bar, the loop button's hint and the menu item's caption.
     void ShowABLoop();
-    // The player dropped the A-B loop (it does at every pause and stop).
-    void ABLoopDropped();
+    // The one way the A-B loop goes (a pause, a stop, a frame step, another item): in
+    // the window and in libmpv.
+    void ClearABLoop();
     void OptionsHardwareDecodingClick();
     // The Output device menu, from libmpv's list as it is now.
     void ShowAudioDevices();

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -69,6 +70,13 @@ void TMainWindow::BindAccessibility()
         if (text.Name)
             control->setAccessibleName(QString::fromUtf8(text.Name));
         control->setAccessibleDescription(QString::fromUtf8(text.Description));
+    }
+
+    // The find box's clear button is Qt's own: an icon with no text, which a screen
+    // reader would call only "button".
+    for (QToolButton *clear : FPlaylistFind->findChildren<QToolButton *>()) {
+        clear->setAccessibleName(QStringLiteral("Clear find text"));
+        clear->setAccessibleDescription(QStringLiteral("Empties the find box: every playlist row shows again"));
     }
 
     // Panel controls are reached with Tab; a click leaves the focus where it was, so

@@ -194,8 +194,11 @@ void TMainWindow::VideoABLoopClick()
     SayAdjustment(ABLoopText(FAdjust.Loop));
 }
 
-void TMainWindow::ABLoopDropped()
+void TMainWindow::ClearABLoop()
 {
+    // libmpv keeps its loop over pauses, frame steps and item changes: it goes there too.
+    if (FAdjust.Loop.Active())
+        mpv->SetABLoop(0, 0, -1);
     if (FAdjust.Loop == TABLoop{})
         return;
     FAdjust.Loop = {};
@@ -285,6 +288,7 @@ void TMainWindow::HelpKeysClick()
 void TMainWindow::StartItemAdjustments(const std::optional<TItemMemory> &memory)
 {
     const TItemMemory m = memory.value_or(TItemMemory{});
+    ClearABLoop();
     FAdjust = {};
     FAdjust.SubtitleDelayMs = m.SubtitleDelayMs;
     FAdjust.AudioDelayMs = m.AudioDelayMs;

@@ -75,8 +75,9 @@ void TMainWindow::EnableDesktopIntegration()
     c.SetRate = [this](double rate) {
         if (RefuseTransport())
             return;
+        // The window's own speed, so the menu's check and the speed keys go on from it.
         if (const std::optional<int> percent = SpeedPercentForRate(rate))
-            mpv->SetSpeed(static_cast<quint16>(*percent));
+            SetSpeed(*percent);
     };
     c.OpenItems = [this](const QStringList &items) { OpenHandedItems(items); };
     c.OpenUri = [this](const QString &uri) { OpenSentAddress(uri); };

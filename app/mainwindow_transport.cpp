@@ -135,15 +135,15 @@ void TMainWindow::mpvPause()
 {
     FPlaying = false;
     UpdatePlayButtons();
-    // The player clears the A-B loop whenever it pauses or stops.
-    ABLoopDropped();
+    // Also a frame step's pause, which libmpv's loop would outlive.
+    ClearABLoop();
 }
 
 void TMainWindow::mpvStop()
 {
     FPlaying = false;
     UpdatePlayButtons();
-    ABLoopDropped();
+    ClearABLoop();
 }
 
 void TMainWindow::PlayButtonClick()

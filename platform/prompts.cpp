@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QShortcut>
 
+#include <algorithm>
+
 QString QtFilterFromPipeFilter(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -169,7 +171,7 @@ QStringList TQtPrompts::AskOpenFiles(QWidget *parent, const TFileDialogRequest &
     return dlg.selectedFiles();
 }
 
-QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &request)
+QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &request, int *chosenFilter)
 {
     QFileDialog dlg(parent);
     MakeSaveDialog(dlg);
@@ -179,6 +181,10 @@ QString TQtPrompts::AskSaveFile(QWidget *parent, const TFileDialogRequest &reque
     ApplyRequest(dlg, request); // keeps the platform's overwrite confirmation
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
+    if (chosenFilter) {
+        const QStringList filters = QtFilterFromPipeFilter(request.Filter).split(QStringLiteral(";;"));
+        *chosenFilter = std::max(0, int(filters.indexOf(dlg.selectedNameFilter())));
+    }
     return dlg.selectedFiles().first();
 }
 
@@ -261,11 +267,14 @@ QStringList TScriptedPrompts::AskOpenFiles(QWidget *, const TFileDialogRequest &
     return OpenAnswers.isEmpty() ? QStringList() : OpenAnswers.takeFirst().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString TScriptedPrompts::AskSaveFile(QWidget *, const TFileDialogRequest &request)
+QString TScriptedPrompts::AskSaveFile(QWidget *, const TFileDialogRequest &request, int *chosenFilter)
 {
     AskedRequests << request;
     if (WhileSaveDialogOpen)
         WhileSaveDialogOpen();
+    const int filter = SaveFilterAnswers.isEmpty() ? 0 : SaveFilterAnswers.takeFirst();
+    if (chosenFilter)
+        *chosenFilter = filter;
     return SaveAnswers.isEmpty() ? QString() : SaveAnswers.takeFirst();
 }
 

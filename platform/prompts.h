@@ -38,8 +38,9 @@ public:
     virtual QStringList AskOpenFiles(QWidget *parent, const TFileDialogRequest &request) = 0;
     // The name as the user typed it: the request's default extension is not added, so
     // the caller can ask about replacing the file that the extension makes of it (a
-    // desktop's own dialog asks only about the typed name).
-    virtual QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) = 0;
+    // desktop's own dialog asks only about the typed name). chosenFilter, when given,
+    // gets the entry of request.Filter the user had chosen (0: the first).
+    virtual QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request, int *chosenFilter = nullptr) = 0;
     // A question answered Yes or No; No is the default button.
     virtual bool AskYesNo(QWidget *parent, const QString &text) = 0;
     // nullopt when the user cancels.
@@ -55,7 +56,7 @@ public:
     void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
     QStringList AskOpenFiles(QWidget *parent, const TFileDialogRequest &request) override;
-    QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
+    QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request, int *chosenFilter = nullptr) override;
     bool AskYesNo(QWidget *parent, const QString &text) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
     QString AskFolder(QWidget *parent, const QString &start) override;
@@ -67,6 +68,7 @@ public:
     QStringList Messages;
     QStringList OpenAnswers; // AskOpenFiles takes one answer too: its files on lines of their own
     QStringList SaveAnswers;
+    QList<int> SaveFilterAnswers; // the filter entry chosen with each save answer; an empty queue: the first
     // Runs while each save dialog is "open", before its answer is taken: what the
     // program does meanwhile (an item ending, the next one opening).
     std::function<void()> WhileSaveDialogOpen;
@@ -83,7 +85,7 @@ public:
     void ShowMessage(QWidget *parent, const QString &text, TMessageKind kind) override;
     QString AskOpenFile(QWidget *parent, const TFileDialogRequest &request) override;
     QStringList AskOpenFiles(QWidget *parent, const TFileDialogRequest &request) override;
-    QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request) override;
+    QString AskSaveFile(QWidget *parent, const TFileDialogRequest &request, int *chosenFilter = nullptr) override;
     bool AskYesNo(QWidget *parent, const QString &text) override;
     std::optional<TFontChoice> AskFont(QWidget *parent, const TFontChoice &initial) override;
     QString AskFolder(QWidget *parent, const QString &start) override;

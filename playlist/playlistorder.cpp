@@ -166,18 +166,26 @@ void TShuffleOrder::NewRound(const TPlaylistModel &list, const QString &last)
 
 int TShuffleOrder::Sync(const TPlaylistModel &list, const QString &current)
 {
-    // Items taken out of the list leave the round.
-    FRound.removeIf([&list](const QString &item) { return list.IndexOf(item) < 0; });
+    // Items taken out of the list leave the round; the playing one keeps its place
+    // until another plays, so the round goes on from there and not from its start.
     const QString currentKey = platform::FileNameKey(current);
+    FRound.removeIf([&list, &currentKey](const QString &item) {
+        return list.IndexOf(item) < 0 && platform::FileNameKey(item) != currentKey;
+    });
     QHash<QString, int> inRound;
     inRound.reserve(FRound.size());
     for (int i = 0; i < FRound.size(); ++i)
         inRound.insert(platform::FileNameKey(FRound[i]), i);
-    if (list.IndexOf(current) >= 0 && !inRound.contains(currentKey)) {
-        Restart(list, current); // played from outside the round: it begins a new one
-        return 0;
+    if (!inRound.contains(currentKey)) {
+        // Played from outside the round: it begins a new one.
+        if (list.IndexOf(current) >= 0) {
+            Restart(list, current);
+            return 0;
+        }
+        NewRound(list, current);
+        return -1;
     }
-    const int at = inRound.value(currentKey, -1);
+    const int at = inRound.value(currentKey);
     // Items added since join the part of the round still to come.
     QStringList fresh;
     for (const QString &item : list.Items())

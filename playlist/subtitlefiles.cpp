@@ -49,7 +49,9 @@ std::optional<TSubtitleNameTags> SubtitleNameTags(const QString &videoFileName, 
             tags.Forced = true;
         else if (w == QLatin1String("sdh") || w == QLatin1String("cc") || w == QLatin1String("hi"))
             tags.HearingImpaired = true;
-        else if (tags.Lang.isEmpty() && IsLanguageCode(word))
+        else if (!IsLanguageCode(word))
+            return std::nullopt; // "Movie.Extras.en.srt" is the video Movie.Extras's
+        else if (tags.Lang.isEmpty())
             tags.Lang = word;
     }
     return tags;

@@ -22,7 +22,9 @@ struct TSubtitleNameTags {
 
 // What subtitleFileName says about itself when it belongs to the video videoFileName
 // (both file names without folders): the video's name without its extension, any tags,
-// a subtitle extension. Names are compared with letter case ignored. nullopt otherwise.
+// a subtitle extension. Tags are language codes, "forced", "sdh", "cc" and "hi"; any
+// other word makes it another video's name. Names are compared with letter case
+// ignored. nullopt otherwise.
 std::optional<TSubtitleNameTags> SubtitleNameTags(const QString &videoFileName, const QString &subtitleFileName);
 
 struct TSubtitleFile {

@@ -4,8 +4,10 @@
 #include <QAccessible>
 #include <QAbstractItemView>
 #include <QAccessibleInterface>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -170,6 +172,27 @@ TEST_F(Access, PanelControlsAreNamedAndTheSlidersSpeak)
     QAccessibleInterface *volume = Face("volumeBar");
     EXPECT_EQ(volume->role(), QAccessible::Slider);
     EXPECT_EQ(volume->text(QAccessible::Value), "70 percent");
+}
+
+// The playlist's find box as a screen reader meets it: each button in it has a name.
+TEST_F(Access, TheFindBoxsButtonsAreNamed)
+{
+    Find<QAction>("actionPlaylistFind")->trigger();
+    auto *box = Find<QLineEdit>("playlistFind");
+    ASSERT_TRUE(box->isVisible());
+    box->setText(QStringLiteral("trip")); // the clear button shows once there is text
+    QAccessibleInterface *face = Face("playlistFind");
+    ASSERT_NE(face, nullptr);
+    int buttons = 0;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *child = face->child(i);
+        if (!child || child->role() != QAccessible::Button)
+            continue;
+        ++buttons;
+        EXPECT_EQ(child->text(QAccessible::Name), "Clear find text");
+        EXPECT_FALSE(child->text(QAccessible::Description).isEmpty());
+    }
+    EXPECT_EQ(buttons, 1);
 }
 
 // A focused slider takes the arrow keys (and the player's letter keys stay with it); a

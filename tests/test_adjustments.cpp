@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -260,6 +261,53 @@ TEST_F(Adjust, ABLoopSetsAThenBThenClearsAndShowsOnTheSeekBar)
     Find<QToolButton>("pauseButton")->click();
     EXPECT_TRUE(marks->LoopPositions().isEmpty());
     EXPECT_EQ(loopItem->text(), "Set A-&B loop start");
+}
+
+// libmpv keeps ab-loop-a and ab-loop-b over items and over a frame step's pause: however
+// the window's loop goes, libmpv's goes with it, and L starts a new one.
+TEST_F(Adjust, TheLoopGoesInLibmpvWheneverItGoesInTheWindow)
+{
+    const auto frameStep = [this] {
+        // Where the window's keys go first: its focus widget.
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != &Form())
+            target = &Form();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &key);
+        EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_command(frame-step")).size(), 1);
+    };
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"Next", [this] { Open("/media/b.mkv"); }},
+        {"the item ended and the next one opened", [this] {
+             fake.SetProperty("eof-reached", "yes");
+             fake.QueueFlag("eof-reached", 1);
+             Deliver();
+             fake.SetProperty("eof-reached", "no");
+             EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_command(loadfile,/media/b.mkv")).size(), 1);
+         }},
+        {"a frame step", frameStep},
+    };
+    for (const auto &[way, loopGoes] : ways) {
+        SCOPED_TRACE(way);
+        // Opened as libmpv reports it: started, then loaded; another item after it.
+        Form().OpenItems({QStringLiteral("/media/a.mkv"), QStringLiteral("/media/b.mkv")});
+        fake.QueueEvent(MPV_EVENT_START_FILE);
+        Loaded("600");
+        fake.SetProperty("pause", "no");
+        fake.SetProperty("time-pos", "60");
+        Find<QAction>("actionVideoABLoop")->trigger();
+        fake.SetProperty("time-pos", "90");
+        Find<QAction>("actionVideoABLoop")->trigger();
+        fake.ClearCalls();
+        loopGoes();
+        // What libmpv was last told of each mark (nothing: it keeps the old one).
+        for (const char *mark : {"ab-loop-a", "ab-loop-b"}) {
+            const QStringList sets = fake.CallsStartingWith(QStringLiteral("mpv_set_option_string(%1,").arg(QLatin1String(mark)));
+            EXPECT_EQ(sets.isEmpty() ? QString() : sets.last(), QStringLiteral("mpv_set_option_string(%1,no)").arg(QLatin1String(mark)));
+        }
+        EXPECT_EQ(Find<QAction>("actionVideoABLoop")->text(), "Set A-&B loop start");
+        EXPECT_TRUE(Find<TChapterMarks>("chapterMarks")->LoopPositions().isEmpty());
+    }
 }
 
 TEST_F(Adjust, AspectRotationAndEqualizerGoToLibmpvAndResetWithTheNextItem)

@@ -1,9 +1,15 @@
 // The desktop session on a private session bus, with a stand-in screensaver service
-// that answers late, refuses, or is not there yet.
+// that answers late, refuses, or is not there yet; and the window as the desktop drives it.
+#include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QDBusVariant>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +18,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+#include "formtest.h"
 #include "platform/desktopsession.h"
 #include "testsupport.h"
 
@@ -88,10 +95,10 @@ void Pump(int ms)
     WaitFor([] { return false; }, ms);
 }
 
-class DesktopSession : public ::testing::Test {
-protected:
-    // One bus for the whole program: Qt binds its session bus once, at first use.
-    static void SetUpTestSuite()
+// One bus for the whole program, for every suite: Qt binds its session bus once, at first use.
+class TPrivateBus : public ::testing::Environment {
+public:
+    void SetUp() override
     {
         FDaemon = std::make_unique<QProcess>();
         FDaemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -105,13 +112,22 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         FAddress = QString::fromUtf8(address);
     }
-    static void TearDownTestSuite()
+    void TearDown() override
     {
         FDaemon->terminate();
         FDaemon->waitForFinished(10000);
         FDaemon.reset();
     }
+    static const QString &Address() { return FAddress; }
 
+private:
+    static inline std::unique_ptr<QProcess> FDaemon;
+    static inline QString FAddress;
+};
+[[maybe_unused]] ::testing::Environment *const kPrivateBus = ::testing::AddGlobalTestEnvironment(new TPrivateBus);
+
+class DesktopSession : public ::testing::Test {
+protected:
     void SetUp() override
     {
         ASSERT_FALSE(FAddress.isEmpty()) << "dbus-daemon gave no address";
@@ -147,8 +163,7 @@ protected:
         }
     }
 
-    static inline std::unique_ptr<QProcess> FDaemon;
-    static inline QString FAddress;
+    const QString &FAddress = TPrivateBus::Address();
     qint64 FPositionMs = 0;
 };
 
@@ -223,6 +238,60 @@ TEST_F(DesktopSession, OpenUriComesApartFromHandedOverItems)
     EXPECT_TRUE(WaitFor([&uris] { return !uris.isEmpty(); }, 10000));
     EXPECT_EQ(uris, QStringList{"av://lavfi:sine"});
     EXPECT_TRUE(items.isEmpty());
+}
+
+// The window as the desktop drives it: the program's own session on the private bus,
+// asked by another connection, as a panel widget asks.
+struct DesktopWindow : FormTest {
+    void SetUp() override
+    {
+        ASSERT_FALSE(TPrivateBus::Address().isEmpty()) << "dbus-daemon gave no address";
+        FormTest::SetUp();
+        Form().EnableDesktopIntegration();
+    }
+
+    // Sets a property of the player's MPRIS interface; true once the player has answered.
+    bool SetPlayerProperty(const char *name, const QVariant &value)
+    {
+        const QDBusConnection widget = QDBusConnection::connectToBus(TPrivateBus::Address(), QStringLiteral("panel-widget"));
+        QDBusMessage set = QDBusMessage::createMethodCall(
+            QStringLiteral("org.mpris.MediaPlayer2.") + QLatin1String(platform::kMediaBusName),
+            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        set << QStringLiteral("org.mpris.MediaPlayer2.Player") << QString::fromLatin1(name)
+            << QVariant::fromValue(QDBusVariant(value));
+        const QDBusPendingCall pending = widget.asyncCall(set);
+        return WaitFor([&] { return pending.isFinished(); }, 10000) && !pending.isError();
+    }
+
+    void Key(int key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != &Form())
+            target = &Form();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    }
+};
+
+// A rate set from the desktop is the window's speed: the menu checks it and the speed
+// keys step on from it.
+TEST_F(DesktopWindow, ARateSetFromTheDesktopIsTheWindowsSpeed)
+{
+    Form().PlayItem(QStringLiteral("/media/a.mkv"));
+    Loaded("600");
+    fake.SetProperty("pause", "no");
+    fake.ClearCalls();
+    ASSERT_TRUE(SetPlayerProperty("Rate", 2.0));
+    EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_set_property(speed,")), QStringList{"mpv_set_property(speed,double=2)"});
+    EXPECT_TRUE(Find<QAction>("actionSpeed200")->isChecked());
+    EXPECT_EQ(Find<QToolButton>("speedButton")->toolTip(), "Speed 2x");
+
+    Key(Qt::Key_BracketRight);
+    EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_set_property(speed,")).last(), "mpv_set_property(speed,double=3)");
+    EXPECT_TRUE(Find<QAction>("actionSpeed300")->isChecked());
+    // And it goes with the next item, as a speed chosen in the menu does.
+    Form().PlayItem(QStringLiteral("/media/b.mkv"));
+    EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_set_property(speed,")).last(), "mpv_set_property(speed,double=3)");
 }
 
 } // namespace

@@ -243,6 +243,43 @@ TEST(ShuffleOrder, ItemsAddedJoinTheRoundAndItemsTakenOutLeaveIt)
     EXPECT_EQ(shuffle.Previous(m, *afterC), "/v/c.mkv");
 }
 
+// The playing item taken out of the list: the round goes on where it was, with the items
+// still unplayed (and any added meanwhile), and Previous goes back from there.
+TEST(ShuffleOrder, TakingOutThePlayingItemKeepsTheRoundsPlace)
+{
+    const QStringList items{"/v/a.mkv", "/v/b.mkv", "/v/c.mkv", "/v/d.mkv", "/v/e.mkv", "/v/f.mkv"};
+    for (const bool addOne : {false, true}) {
+        for (const quint64 seed : {11ull, 12ull, 13ull, 14ull}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (addOne ? ", one added" : ""));
+            TPlaylistModel m;
+            Listed(m, items);
+            TShuffleOrder shuffle(seed);
+            shuffle.Restart(m, "/v/a.mkv");
+            QStringList played{"/v/a.mkv"};
+            for (int i = 0; i < 2; ++i)
+                played << *shuffle.Next(m, played.last(), false);
+            const QString removed = played.last();
+            m.RemoveItems({m.IndexOf(removed)});
+            if (addOne)
+                m.Add(QStringLiteral("/v/new.mkv"));
+
+            EXPECT_EQ(shuffle.Previous(m, removed), played[1]);
+            QStringList rest;
+            QString current = removed;
+            while (const std::optional<QString> next = shuffle.Next(m, current, false)) {
+                rest << *next;
+                current = *next;
+                ASSERT_LT(rest.size(), 10);
+            }
+            QStringList unplayed = m.Items();
+            unplayed.removeIf([&played](const QString &item) { return played.contains(item); });
+            std::sort(rest.begin(), rest.end());
+            std::sort(unplayed.begin(), unplayed.end());
+            EXPECT_EQ(rest, unplayed);
+        }
+    }
+}
+
 TEST(PlaylistFilter, ShowsTheRowsHoldingEveryWordAndMapsRowsBothWays)
 {
     TPlaylistModel m;

@@ -498,6 +498,29 @@ TEST_F(PlaylistWindow, SavedListGetsItsExtensionAndReplacesOnlyWhenAllowed)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"list.cvl"});
 }
 
+// With "M3U playlist" chosen a bare name becomes an M3U list, asked about like any other
+// it would replace; the program's own format stays the first filter's.
+TEST_F(PlaylistWindow, TheChosenFilterDecidesABareNamesExtensionAndFormat)
+{
+    DropOnGrid({"/v/a.mkv"});
+    prompts.SaveAnswers << tmp.filePath("list");
+    prompts.SaveFilterAnswers << 1;
+    Action("actionPlaylistSave")->trigger();
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join('\n').toStdString();
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"list.m3u8"});
+    EXPECT_TRUE(ReadAll(tmp.filePath("list.m3u8")).startsWith("#EXTM3U")) << ReadAll(tmp.filePath("list.m3u8")).toStdString();
+
+    prompts.SaveAnswers << tmp.filePath("list"); // No
+    prompts.SaveFilterAnswers << 1;
+    Action("actionPlaylistSave")->trigger();
+    EXPECT_EQ(prompts.Questions, QStringList{"list.m3u8 already exists.\nDo you want to replace it?"});
+
+    prompts.SaveAnswers << tmp.filePath("list");
+    prompts.SaveFilterAnswers << 0;
+    Action("actionPlaylistSave")->trigger();
+    EXPECT_EQ(ReadAll(tmp.filePath("list.cvl")), QByteArray("**CVP Playlist**\r\n/v/a.mkv\r\n"));
+}
+
 TEST_F(PlaylistWindow, SaveAndLoadThroughTheGridMenu)
 {
     const QString path = tmp.filePath("list.cvl");

@@ -24,7 +24,11 @@ TEST(SubtitleFiles, WhatANameSaysAboutItsVideo)
         {"Movie.mkv", "Movie.forced.de.ass", TSubtitleNameTags{"de", true, false, 2}},
         {"Movie.mkv", "Movie.pt-BR.sdh.vtt", TSubtitleNameTags{"pt-BR", false, true, 2}},
         {"Movie.mkv", "Movie.eng.srt", TSubtitleNameTags{"eng", false, false, 1}},
-        {"Movie.mkv", "Movie.director.srt", TSubtitleNameTags{"", false, false, 1}}, // no language
+        {"Movie.mkv", "Movie.director.srt", std::nullopt}, // only languages and the three kinds are tags
+        {"Movie.mkv", "Movie.Extras.en.srt", std::nullopt}, // the video Movie.Extras's
+        {"Movie.mkv", "Movie.Part.2.de.srt", std::nullopt},
+        {"Movie.Part.2.mkv", "Movie.Part.2.de.srt", TSubtitleNameTags{"de", false, false, 1}},
+        {"Movie.mkv", "Movie.en.cc.hi.srt", TSubtitleNameTags{"en", false, true, 3}},
         {"The.Movie.2020.mkv", "The.Movie.2020.fr.forced.srt", TSubtitleNameTags{"fr", true, false, 2}},
         {"Movie.mkv", "Movie 2.srt", std::nullopt},  // another video's
         {"Movie.mkv", "Movie2.en.srt", std::nullopt},
@@ -41,7 +45,9 @@ TEST(SubtitleFiles, OnlyTheFilesLibmpvPassesOverAreAdded)
     QTemporaryDir tmp;
     const QStringList names{"Film [1080p].mkv",          "Film [1080p].srt",       "Film [1080p].en.srt",
                             "Film [1080p].en.forced.srt", "Film [1080p].de.sdh.ass", "Film [1080p]x.de.forced.srt",
-                            "Film [1080p].en.forced.txt", "Other.en.forced.srt"};
+                            "Film [1080p].en.forced.txt", "Other.en.forced.srt",
+                            // Siblings' files: another video's name before their tags.
+                            "Film [1080p].Extras.en.forced.srt", "Film [1080p].Part.2.de.sdh.srt"};
     for (const QString &name : names) {
         QFile f(tmp.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -71,7 +77,8 @@ TEST(SubtitleFiles, TheMenuNamesAFilesTrackByItsLanguageAndTags)
         {track("/v/Movie.de.forced.srt", "de"), "German, forced (Movie.de.forced.srt)"},
         {track("/v/Movie.eng.sdh.srt"), "English, hearing impaired (Movie.eng.sdh.srt)"},
         {track("/v/Movie.forced.srt"), "Forced (Movie.forced.srt)"},
-        {track("/v/Movie.xq.srt", "xq"), "xq (Movie.xq.srt)"}, // a code without a known language, as given
+        {track("/v/Movie.forced.srt", "xq"), "xq, forced (Movie.forced.srt)"}, // libmpv's code without a known language, as given
+        {track("/v/Movie.xq.srt", "xq"), std::nullopt}, // not a language code: the video Movie.xq's
         {track("/v/Movie.srt"), std::nullopt},          // nothing to say beyond its name
         {track("/v/Other.en.srt", "en"), std::nullopt}, // not this video's
         {track(""), std::nullopt},                       // the item's own track

@@ -207,6 +207,39 @@ TEST(SaveDialog, AsksWhenTheExtensionLeadsToAnExistingFile)
     }
 }
 
+// A bare name takes the extension of the filter chosen; a filter that names no single
+// extension leaves it to the default.
+TEST(SaveDialog, TheChosenFilterGivesABareNameItsExtension)
+{
+    const QString lists = QStringLiteral("Corvena Playlist .CVL|*.cvl|M3U playlist|*.m3u8;*.m3u");
+    const struct {
+        QString filter;
+        int entry;
+        const char *ext;
+    } cases[] = {
+        {lists, 0, ".cvl"},
+        {lists, 1, ".m3u8"},
+        {lists, 2, ".def"},  // no such entry
+        {lists, -1, ".def"},
+        {QStringLiteral("Everything|*.*"), 0, ".def"},
+        {QStringLiteral("Everything|*"), 0, ".def"},
+        {QStringLiteral("Archive|*.tar.gz"), 0, ".def"},
+        {QStringLiteral(".MKV Video|*.MKV"), 0, ".MKV"},
+        {QString(), 0, ".def"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FilterExtension(c.filter, c.entry, QStringLiteral(".def")), c.ext) << c.filter.toStdString() << " " << c.entry;
+
+    TScriptedPrompts prompts;
+    TSaveDialog dlg{lists, QStringLiteral(".cvl"), QString()};
+    prompts.SaveAnswers = {QStringLiteral("/p/list"), QStringLiteral("/p/list"), QStringLiteral("/p/list.cvl")};
+    prompts.SaveFilterAnswers = {1, 0, 1};
+    for (const char *expected : {"/p/list.m3u8", "/p/list.cvl", "/p/list.cvl"}) { // a typed extension stays
+        ASSERT_TRUE(dlg.Execute(prompts, nullptr));
+        EXPECT_EQ(dlg.FileName, expected);
+    }
+}
+
 // The real dialog (Qt's own here, as the offscreen platform has no other) answers the
 // name as typed: were the default extension added inside it, a desktop's dialog would
 // have asked about the typed name only, and nobody about the file really replaced.
@@ -247,6 +280,34 @@ TEST(SaveDialog, RealDialogAnswersTheNameAsTyped)
     user.stop();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_EQ(QDir::cleanPath(answer), QDir(dir.path()).filePath("copy"));
+}
+
+// The real dialog tells which of its filters the user had chosen.
+TEST(SaveDialog, RealDialogTellsTheFilterChosen)
+{
+    QTemporaryDir dir;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            user.stop();
+            dlg->selectNameFilter(QStringLiteral("M3U playlist (*.m3u8 *.m3u)"));
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("list"));
+            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+        }
+    });
+    user.start(20);
+    TQtPrompts prompts;
+    int chosen = -1;
+    const QString answer = prompts.AskSaveFile(
+        nullptr,
+        TFileDialogRequest{QStringLiteral("Corvena Playlist .CVL|*.cvl|M3U playlist|*.m3u8;*.m3u"), QStringLiteral(".cvl"),
+                           QString(), dir.path()},
+        &chosen);
+    user.stop();
+    EXPECT_EQ(QDir::cleanPath(answer), QDir(dir.path()).filePath("list"));
+    EXPECT_EQ(chosen, 1);
 }
 
 // A picture file of the given format made by Qt's encoder.

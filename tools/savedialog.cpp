@@ -1,6 +1,9 @@
 #include "tools/savedialog.h"
 
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
 
 #include "platform/prompts.h"
 #include "tools/pathrules.h"
@@ -27,14 +30,33 @@ QString ReplaceQuestion(const QString &path)
     return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
 }
 
+QString FilterExtension(const QString &filter, int entry, const QString &fallback)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype patterns = qsizetype(entry) * 2 + 1;
+    if (entry < 0 || patterns >= parts.size())
+        return fallback;
+    const QString first = parts[patterns].section(QLatin1Char(';'), 0, 0).trimmed();
+    if (!first.startsWith(QLatin1String("*.")))
+        return fallback;
+    const QString ext = first.mid(1);
+    const bool plain = ext.size() > 1 && std::none_of(ext.cbegin() + 1, ext.cend(), [](QChar c) {
+        return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c == QLatin1Char('.');
+    });
+    return plain ? ext : fallback;
+}
+
 bool TSaveDialog::Execute(TPrompts &prompts, QWidget *parent)
 {
     QString offered = FileName;
     for (;;) {
-        const QString typed = prompts.AskSaveFile(parent, TFileDialogRequest{Filter, DefaultExt, offered});
+        int chosenFilter = 0;
+        const QString typed = prompts.AskSaveFile(parent, TFileDialogRequest{Filter, DefaultExt, offered}, &chosenFilter);
         if (typed.isEmpty())
             return false;
-        const TSaveTarget target = SaveTargetFor(typed, DefaultExt, &FileOrLinkExists);
+        // The filter chosen decides what a bare name becomes (M3U or the program's own list).
+        const TSaveTarget target =
+            SaveTargetFor(typed, FilterExtension(Filter, chosenFilter, DefaultExt), &FileOrLinkExists);
         if (!target.AskToReplace || prompts.AskYesNo(parent, ReplaceQuestion(target.FileName))) {
             FileName = target.FileName;
             return true;

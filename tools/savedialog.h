@@ -15,11 +15,16 @@ public:
     QString FileName;   // the name last chosen
 
     // Asks for a file name; false when the user cancels. The chosen name, with the
-    // default extension when it has none, is then in FileName. When the extension
-    // makes it the name of a file that exists, the user is asked whether to replace
-    // it; No goes back to the dialog.
+    // extension of the filter the user chose (else the default one) when it has none,
+    // is then in FileName. When the extension makes it the name of a file that exists,
+    // the user is asked whether to replace it; No goes back to the dialog.
     bool Execute(TPrompts &prompts, QWidget *parent);
 };
+
+// The extension a save dialog's filter entry gives a name typed without one: the
+// entry's first pattern's (".m3u8" of "M3U playlist|*.m3u8;*.m3u"); fallback when the
+// entry is not there or names no single extension ("*", "*.*").
+QString FilterExtension(const QString &filter, int entry, const QString &fallback);
 
 // The PNG dialog that screenshots and thumbnail sheets share.
 TSaveDialog PngSaveDialog();
