@@ -153,7 +153,7 @@ TEST_F(PlayerGLFake, VideoOutputClosingAndExposeWithoutComingFramesRedraw)
     const auto videoOutput = [&](int configured) {
         return [&fake, configured] {
             fake.QueueFlag("vo-configured", configured);
-            fake.Wakeup();
+            fake.Deliver();
         };
     };
     const auto expose = [&] {

@@ -144,22 +144,15 @@ struct PlaylistWindow : ::testing::Test {
         QCoreApplication::sendEvent(vp, &release);
     }
 
-    // libmpv's events arrive the way it sends them: a wake-up on another thread.
-    void Deliver()
-    {
-        fake.Wakeup();
-        WaitFor([this] { return fake.PendingEvents() == 0; });
-        QCoreApplication::processEvents();
-    }
-    void Loaded()
+    void Loaded(std::source_location where = std::source_location::current())
     {
         fake.QueueEvent(MPV_EVENT_FILE_LOADED);
-        Deliver();
+        fake.Deliver(where);
     }
-    void PlayedToTheEnd()
+    void PlayedToTheEnd(std::source_location where = std::source_location::current())
     {
         fake.QueueFlag("eof-reached", 1);
-        Deliver();
+        fake.Deliver(where);
     }
     void SetLoopMode(int mode)
     {

@@ -422,7 +422,7 @@ TEST_F(SaveAs, ItemEndingWhileTheDialogIsUpIsStillTheOneCopied)
     Loaded();
     prompts.WhileSaveDialogOpen = [&] {
         fake.QueueFlag("eof-reached", 1); // film ends; the playlist opens next.webm
-        Deliver();
+        fake.Deliver();
         Loaded();
     };
     SaveCurrentAs(dir.filePath("copy"));

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <dlfcn.h>
 #include <unistd.h>
 #include <stdexcept>
@@ -67,6 +69,18 @@ QStringList TFakeMpv::CallsStartingWith(const QString &prefix) const
         if (c.startsWith(prefix))
             out << c;
     return out;
+}
+
+void TFakeMpv::Deliver(std::source_location where)
+{
+    const int queued = PendingEvents();
+    if (queued == 0)
+        ADD_FAILURE_AT(where.file_name(), int(where.line())) << "nothing was queued to deliver";
+    Wakeup();
+    if (!WaitFor([this] { return PendingEvents() == 0; }))
+        ADD_FAILURE_AT(where.file_name(), int(where.line()))
+            << "the player took " << queued - PendingEvents() << " of the " << queued << " queued events";
+    QCoreApplication::processEvents();
 }
 
 QString Fixture(const QString &name)

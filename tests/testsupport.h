@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <ostream>
+#include <source_location>
 
 #include "fakempv/fakempv_control.h"
 
@@ -35,6 +36,11 @@ public:
     void QueueInt64(const char *name, int64_t value) { FQueueInt64(name, value); }
     void QueueLog(const char *prefix, const char *level, const char *text) { FQueueLog(prefix, level, text); }
     void Wakeup() { FWakeup(); }
+    // Hands the queued events to the player as libmpv does (a wake-up from another
+    // thread) and runs the event loop until the player has taken every one. Events left
+    // untaken, or none queued, fail the test at the caller: the checks after a delivery
+    // must not pass because nothing arrived.
+    void Deliver(std::source_location where = std::source_location::current());
     int PendingEvents() const { return FPending(); }
     int LiveHandles() const { return FLive(); }
     void SetCommandResult(int r) { FSetCommandResult(r); }
