@@ -150,7 +150,7 @@ TEST(FullDisk, SheetAndScreenshotFailAndKeepTheOldFile)
 {
     const QString clip = Fixture(QStringLiteral("clip.mkv"));
     if (clip.isEmpty())
-        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString sheetPath = tmp.filePath(QStringLiteral("sheet.png"));

@@ -58,7 +58,7 @@ struct PlayerGLFake : ::testing::Test {
     void SetUp() override
     {
         if (!HaveDisplay())
-            GTEST_SKIP() << "needs the X server of the test command";
+            SKIP_UNLESS_FULL_RUN() << "needs the X server of the test command";
     }
 };
 

@@ -121,7 +121,7 @@ struct TracksReal : ::testing::Test {
     void SetUp() override
     {
         if (Fixture(QStringLiteral("clip.mkv")).isEmpty() || Fixture(QStringLiteral("extra.srt")).isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
             TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
         forms.MainWindow->show();

@@ -89,6 +89,11 @@ QString Fixture(const QString &name)
     return QFileInfo::exists(path) ? path : QString();
 }
 
+bool FullRun()
+{
+    return qEnvironmentVariable("CORVENA_FULL_RUN") == QLatin1String("1");
+}
+
 bool WaitFor(const std::function<bool()> &pred, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <source_location>
 
@@ -67,8 +68,19 @@ private:
     fake_set_create_fails_fn FSetCreateFails;
 };
 
-// A media fixture made by scripts/make-fixtures; the test is skipped when it is missing.
+// A media fixture made by scripts/make-fixtures; empty when it is missing.
 QString Fixture(const QString &name);
+
+// True under the test command (scripts/test), which installs and starts everything a
+// test needs (fixtures, the X server, fonts): there a missing piece is a fault of the
+// machine's set-up, not a reason to skip.
+bool FullRun();
+
+// Skips the test for want of something the test command provides; under the test
+// command that fails instead. Used as GTEST_SKIP: SKIP_UNLESS_FULL_RUN() << "why";
+#define SKIP_UNLESS_FULL_RUN()                                                                             \
+    return GTEST_MESSAGE_(FullRun() ? "missing, although the test command provides it" : "",              \
+                          FullRun() ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip)
 
 // Runs the event loop until pred() holds or timeoutMs passes; returns pred().
 bool WaitFor(const std::function<bool()> &pred, int timeoutMs = 5000);

@@ -342,3 +342,20 @@ def parse_xwd(data):
                 row.append((px[1], px[2], px[3]))
         rows.append(row)
     return width, height, rows
+
+
+# --- skips --------------------------------------------------------------------------
+
+def full_run():
+    """True under the test command (scripts/test), which installs and starts everything
+    these tests need."""
+    return os.environ.get("CORVENA_FULL_RUN") == "1"
+
+
+def skip_unless_full_run(reason):
+    """Skips the test for want of something the test command provides; under the test
+    command that fails instead."""
+    import unittest
+    if full_run():
+        raise AssertionError("missing, although the test command provides it: " + reason)
+    raise unittest.SkipTest(reason)
