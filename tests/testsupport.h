@@ -72,8 +72,8 @@ private:
 QString Fixture(const QString &name);
 
 // True under the test command (scripts/test), which installs and starts everything a
-// test needs (fixtures, the X server, fonts): there a missing piece is a fault of the
-// machine's set-up, not a reason to skip.
+// test needs (fixtures, the X server, fonts, a mount namespace): there a missing
+// piece is a fault of the machine's set-up, not a reason to skip.
 bool FullRun();
 
 // Skips the test for want of something the test command provides; under the test
@@ -81,6 +81,14 @@ bool FullRun();
 #define SKIP_UNLESS_FULL_RUN()                                                                             \
     return GTEST_MESSAGE_(FullRun() ? "missing, although the test command provides it" : "",              \
                           FullRun() ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip)
+
+// Runs the current test once more in a process of its own: wrapper (a command that runs
+// the rest of its arguments, as setpriv and unshare do) starts binary, this program or a
+// copy of it, with env. The test fails here unless it ran and passed there.
+void ExpectThisTestPassesIn(const QStringList &wrapper, const QString &binary, const QStringList &env);
+// Runs the current test once more as an unprivileged user (nobody), from a copy of this
+// program that user can read: for what root, who may write anywhere, cannot see.
+void ExpectThisTestPassesAsAnUnprivilegedUser();
 
 // Runs the event loop until pred() holds or timeoutMs passes; returns pred().
 bool WaitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
