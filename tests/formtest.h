@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <source_location>
+
 #include "app/appforms.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -39,16 +41,8 @@ struct FormTest : ::testing::Test {
 
     QStringList Loadfiles() const { return fake.CallsStartingWith(QStringLiteral("mpv_command(loadfile")); }
 
-    // Delivers queued libmpv events the way libmpv does: a wake-up on another thread.
-    void Deliver()
-    {
-        fake.Wakeup();
-        WaitFor([this] { return fake.PendingEvents() == 0; });
-        QCoreApplication::processEvents();
-    }
-
     // The player reports the item loaded with this duration (seconds; empty: none).
-    void Loaded(const char *duration = "4")
+    void Loaded(const char *duration = "4", std::source_location where = std::source_location::current())
     {
         if (duration)
             fake.SetProperty("duration", duration);
@@ -58,7 +52,7 @@ struct FormTest : ::testing::Test {
         fake.SetProperty("eof-reached", "no");
         fake.QueueEvent(MPV_EVENT_START_FILE);
         fake.QueueEvent(MPV_EVENT_FILE_LOADED);
-        Deliver();
+        fake.Deliver(where);
     }
 };
 

@@ -401,9 +401,7 @@ TEST(AdjustSettings, ARememberedDeviceThatIsGoneFallsBackToTheDefault)
     form.PlayItem("/media/a.mkv");
     fake.SetProperty("duration", "60");
     fake.QueueEvent(MPV_EVENT_FILE_LOADED);
-    fake.Wakeup();
-    WaitFor([&] { return fake.PendingEvents() == 0; });
-    QCoreApplication::processEvents();
+    fake.Deliver();
     EXPECT_TRUE(fake.Calls().contains("mpv_set_option_string(audio-device,auto)"));
     EXPECT_EQ(form.findChild<QStatusBar *>("statusBar")->currentMessage(),
               "The audio device alsa/gone is not there; sound plays on the default device");
@@ -435,7 +433,7 @@ TEST_F(Adjust, AnItemOpenedAgainGetsItsChoicesBack)
     fake.AddTrack("id=2;type=audio;lang=ger;title=Commentary;selected=1");
     fake.AddTrack("id=1;type=sub;lang=eng");
     fake.QueueInt64("track-list", 0);
-    Deliver();
+    fake.Deliver();
     fake.SetProperty("time-pos", "300");
 
     Open("/media/b.mkv"); // leaves a at 5:00 with its choices
@@ -460,7 +458,7 @@ TEST_F(Adjust, AnItemOpenedAgainGetsItsChoicesBack)
     fake.AddTrack("id=1;type=audio;lang=eng");
     fake.AddTrack("id=2;type=audio;lang=ger;title=Commentary;selected=1");
     fake.QueueInt64("track-list", 0);
-    Deliver();
+    fake.Deliver();
     fake.SetProperty("time-pos", "300");
     Open("/media/b.mkv");
     fake.Reset();

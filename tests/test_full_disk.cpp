@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -122,11 +123,24 @@ TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
 // new beginning onto the old end; the save fails and the old file stays whole.
 TEST(FullDisk, NoRoomForATemporaryFileKeepsTheOldFileWhole)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount a small file system";
+    if (geteuid() != 0) {
+        // A user may mount a small file system in a user namespace of their own, where
+        // they are root: the test runs again in one.
+        const QStringList wrapper{QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                  QStringLiteral("--mount")};
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral("true")});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            SKIP_UNLESS_FULL_RUN() << "cannot make a user namespace here: " << probe.errorString().toStdString() << ' '
+                                   << probe.readAll().toStdString();
+        ExpectThisTestPassesIn(wrapper, QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                               QProcess::systemEnvironment());
+        return;
+    }
     // The mount is seen by this thread only, and goes with it.
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "cannot make a mount namespace here: " << strerror(errno);
+        SKIP_UNLESS_FULL_RUN() << "cannot make a mount namespace here: " << strerror(errno);
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QByteArray folder = QFile::encodeName(tmp.path());
@@ -150,7 +164,7 @@ TEST(FullDisk, SheetAndScreenshotFailAndKeepTheOldFile)
 {
     const QString clip = Fixture(QStringLiteral("clip.mkv"));
     if (clip.isEmpty())
-        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString sheetPath = tmp.filePath(QStringLiteral("sheet.png"));

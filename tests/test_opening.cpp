@@ -221,7 +221,7 @@ TEST_F(Opening, EndOfTheReplacedItemDoesNotAdvance)
     Form().PlayItem(QStringLiteral("/media/b.mkv"));
     fake.ClearCalls();
     fake.QueueEndFile(MPV_END_FILE_REASON_STOP);
-    Deliver();
+    fake.Deliver();
     EXPECT_TRUE(State().FOpening);
     EXPECT_TRUE(Loadfiles().isEmpty());
     EXPECT_EQ(State().FCurrentFile, "/media/b.mkv");
@@ -233,7 +233,7 @@ TEST_F(Opening, EndOfTheReplacedItemDoesNotAdvance)
     Loaded();
     fake.ClearCalls();
     fake.QueueEndFile(MPV_END_FILE_REASON_STOP);
-    Deliver();
+    fake.Deliver();
     EXPECT_TRUE(Loadfiles().isEmpty());
     EXPECT_EQ(State().FCurrentFile, "/media/a.mkv");
 }

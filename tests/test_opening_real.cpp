@@ -27,7 +27,7 @@ struct OpeningReal : ::testing::Test {
     void SetUp() override
     {
         if (Fixture(QStringLiteral("clip2.mkv")).isEmpty() || Fixture(QStringLiteral("audio.flac")).isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
             TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
     }
@@ -69,7 +69,7 @@ TEST_F(OpeningReal, FileLoadsAndShowsItsDuration)
 TEST_F(OpeningReal, ASongIsCaptionedByItsTitleTag)
 {
     if (Fixture(QStringLiteral("song.flac")).isEmpty())
-        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
     forms.MainWindow->PlayItem(Fixture(QStringLiteral("song.flac")));
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(forms.MainWindow->windowTitle(), "Night Song - Corvena Video Player");

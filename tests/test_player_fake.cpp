@@ -36,14 +36,6 @@ struct PlayerFake : ::testing::Test {
         ASSERT_TRUE(mpv->IsInitialized());
         fake.ClearCalls();
     }
-
-    // Delivers the queued events the way libmpv does: a wake-up on another thread.
-    void Deliver()
-    {
-        fake.Wakeup();
-        WaitFor([this] { return fake.PendingEvents() == 0; });
-        QCoreApplication::processEvents();
-    }
 };
 
 } // namespace
@@ -339,7 +331,7 @@ TEST_F(PlayerFake, FileLoadedStartsTheTimerAndSeeksToTheStart)
 {
     Open(5000);
     fake.QueueEvent(MPV_EVENT_FILE_LOADED);
-    Deliver();
+    fake.Deliver();
     EXPECT_EQ(raised, QStringList{"loaded"});
     EXPECT_TRUE(TMPVPlayerTestAccess::PositionTimerActive(*mpv));
     EXPECT_EQ(TMPVPlayerTestAccess::LastTimePos(*mpv), -1);
@@ -349,7 +341,7 @@ TEST_F(PlayerFake, FileLoadedStartsTheTimerAndSeeksToTheStart)
     mpv->OpenMedia(QStringLiteral("/media/b.mkv"), 0);
     fake.ClearCalls();
     fake.QueueEvent(MPV_EVENT_FILE_LOADED);
-    Deliver();
+    fake.Deliver();
     EXPECT_TRUE(fake.CallsStartingWith("mpv_set_property(time-pos").isEmpty());
 
     // Without a listener the timer reports nothing and keeps no position.
@@ -384,7 +376,7 @@ TEST_F(PlayerFake, EndOfFilePausesThenReportsTheEnd)
     fake.QueueInt64("cache-buffering-state", 42);
     fake.QueueLog("cplayer", "status", "hello");
     fake.QueueEndFile(MPV_END_FILE_REASON_ERROR);
-    Deliver();
+    fake.Deliver();
     EXPECT_EQ(raised, (QStringList{"pause", "end 0", "end 4"}));
     EXPECT_EQ(fake.CallsStartingWith("mpv_set_property"), QStringList{"mpv_set_property(pause,flag=1)"});
     EXPECT_EQ(buffering, QList<qint32>{42});

@@ -11,10 +11,10 @@ struct PlayerGLReal : ::testing::Test {
     void SetUp() override
     {
         if (!HaveDisplay())
-            GTEST_SKIP() << "needs the X server of the test command";
+            SKIP_UNLESS_FULL_RUN() << "needs the X server of the test command";
         clip = Fixture(QStringLiteral("clip.mkv"));
         if (clip.isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
     }
 };
 
@@ -78,7 +78,7 @@ TEST_F(PlayerGLReal, PictureGoesWithTheVideoAndComesBackAfterAnExposeWhilePaused
 {
     const QString audio = Fixture(QStringLiteral("audio.flac"));
     if (audio.isEmpty())
-        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
     GLHost host{QString()};
     const auto picture = [&] { return ColourfulPercent(host.Grab()); };
 

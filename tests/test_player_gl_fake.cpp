@@ -41,11 +41,24 @@ struct FakeRenderControls {
     }
 };
 
+// Waits for pred without running the event loop, which would deliver what the test
+// holds back (the control's first size, say).
+bool WaitOffTheEventLoop(const std::function<bool()> &pred, int timeoutMs = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 struct PlayerGLFake : ::testing::Test {
     void SetUp() override
     {
         if (!HaveDisplay())
-            GTEST_SKIP() << "needs the X server of the test command";
+            SKIP_UNLESS_FULL_RUN() << "needs the X server of the test command";
     }
 };
 
@@ -126,10 +139,18 @@ TEST_F(PlayerGLFake, FrameThatCannotBeDrawnIsNotSwappedAndNotAskedForAgain)
     // until the wait below.
     host.mpv->OpenMedia(QStringLiteral("/media/a.mkv"), 0);
     ASSERT_EQ(host.failed, 0);
+    const int passes = host.Counts().Passes;
+    const int updates = render.Updates();
     render.Frames(1, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitOffTheEventLoop([&] { return host.Counts().Passes > passes && render.Updates() > updates; }))
+        << "the render thread did not look at the announced frame";
+    // One more wake-up: a thread still asking libmpv for the frame it cannot draw never
+    // gets to the next pass.
+    render.Frames(0, 1);
+    ASSERT_TRUE(WaitOffTheEventLoop([&] { return host.Counts().Passes > passes + 1; }))
+        << "the render thread keeps asking for a frame it cannot draw";
     ASSERT_EQ(render.Count(), 0) << "the control had a size already: nothing here cannot be drawn";
-    EXPECT_LE(render.Updates(), 2);
+    EXPECT_EQ(render.Updates() - updates, 2) << "one update a pass";
     EXPECT_EQ(render.Swaps(), 0);
 
     EXPECT_TRUE(WaitFor([&] { return render.Count() >= 1; })) << "the frame was not drawn once laid out";
@@ -153,7 +174,7 @@ TEST_F(PlayerGLFake, VideoOutputClosingAndExposeWithoutComingFramesRedraw)
     const auto videoOutput = [&](int configured) {
         return [&fake, configured] {
             fake.QueueFlag("vo-configured", configured);
-            fake.Wakeup();
+            fake.Deliver();
         };
     };
     const auto expose = [&] {

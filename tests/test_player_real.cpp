@@ -23,7 +23,7 @@ struct PlayerReal : ::testing::Test {
     {
         clip = Fixture(QStringLiteral("clip.mkv"));
         if (clip.isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         mpv = std::make_unique<TMPVPlayer>(nullptr, QString());
         mpv->AddOption(QStringLiteral("vo=null"));
         mpv->AddOption(QStringLiteral("ao=null"));

@@ -184,12 +184,15 @@ TEST(PlaylistFile, FolderThatRefusesATemporaryFileStillTakesTheSave)
     EXPECT_EQ(folder.Content(), QByteArray("**CVP Playlist**\r\nnew\r\n"));
     EXPECT_EQ(folder.Entries().size(), 1);
 
-    const QString beside = QFileInfo(folder.FilePath()).dir().filePath(QStringLiteral("other.cvl"));
-    if (geteuid() != 0) { // root may add files to any folder
-        const TPlaylistWriteResult failed = WritePlaylistFile(beside, {"x"});
-        EXPECT_FALSE(failed.Saved);
-        EXPECT_TRUE(failed.Message.contains(beside)) << failed.Message.toStdString();
+    // Root may add files to any folder: the refusal is seen as an unprivileged user.
+    if (geteuid() == 0) {
+        ExpectThisTestPassesAsAnUnprivilegedUser();
+        return;
     }
+    const QString beside = QFileInfo(folder.FilePath()).dir().filePath(QStringLiteral("other.cvl"));
+    const TPlaylistWriteResult failed = WritePlaylistFile(beside, {"x"});
+    EXPECT_FALSE(failed.Saved);
+    EXPECT_TRUE(failed.Message.contains(beside)) << failed.Message.toStdString();
 }
 
 // Other players' lists: each entry with the title and length its #EXTINF or TitleN and

@@ -144,26 +144,19 @@ struct PlaylistWindow : ::testing::Test {
         QCoreApplication::sendEvent(vp, &release);
     }
 
-    // libmpv's events arrive the way it sends them: a wake-up on another thread.
-    void Deliver()
-    {
-        fake.Wakeup();
-        WaitFor([this] { return fake.PendingEvents() == 0; });
-        QCoreApplication::processEvents();
-    }
-    void Loaded()
+    void Loaded(std::source_location where = std::source_location::current())
     {
         fake.SetProperty("eof-reached", "no");
         fake.QueueEvent(MPV_EVENT_START_FILE);
         fake.QueueEvent(MPV_EVENT_FILE_LOADED);
-        Deliver();
+        fake.Deliver(where);
     }
     // libmpv holds the item at its end and says so.
-    void PlayedToTheEnd()
+    void PlayedToTheEnd(std::source_location where = std::source_location::current())
     {
         fake.SetProperty("eof-reached", "yes");
         fake.QueueFlag("eof-reached", 1);
-        Deliver();
+        fake.Deliver(where);
     }
     void SetLoopMode(int mode)
     {

@@ -34,7 +34,7 @@ struct ResumeReal : ::testing::Test {
         chapters = Fixture(QStringLiteral("chapters.mkv"));
         clip = Fixture(QStringLiteral("clip.mkv"));
         if (chapters.isEmpty() || clip.isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
     }
 
     QString StatePath() const { return dir.filePath(QStringLiteral("state.json")); }

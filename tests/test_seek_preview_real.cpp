@@ -50,7 +50,7 @@ struct SeekPreviewReal : ::testing::Test {
     {
         if (Fixture(QStringLiteral("colours.mkv")).isEmpty() || Fixture(QStringLiteral("corrupt.mkv")).isEmpty() ||
             Fixture(QStringLiteral("audio.flac")).isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         engine = std::make_unique<TMPVPlayer>(nullptr, QString());
         ASSERT_TRUE(IsClientLibraryLoaded());
         previewer = std::make_unique<TSeekPreviewer>();
@@ -146,7 +146,7 @@ struct SeekPreviewWindow : ::testing::Test {
     void SetUp() override
     {
         if (Fixture(QStringLiteral("colours.mkv")).isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
             TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
         forms.MainWindow->show();

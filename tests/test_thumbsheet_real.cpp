@@ -50,7 +50,7 @@ struct ThumbSheetPlayer : ::testing::Test {
     {
         const QString colours = Fixture(QStringLiteral("colours.mkv"));
         if (colours.isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         mpv = std::make_unique<TMPVPlayer>(nullptr, QString());
         mpv->AddOption(QStringLiteral("vo=null"));
         mpv->AddOption(QStringLiteral("ao=null"));
@@ -119,7 +119,7 @@ struct ThumbSheetWindow : ::testing::Test {
     void SetUp() override
     {
         if (Fixture(QStringLiteral("colours.mkv")).isEmpty() || Fixture(QStringLiteral("audio.flac")).isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
             TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
     }

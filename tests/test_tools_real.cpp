@@ -28,7 +28,7 @@ struct ToolsReal : ::testing::Test {
     {
         for (const char *name : {"clip.mkv", "audio.flac", "still.png", "clip2.mkv"})
             if (Fixture(QString::fromLatin1(name)).isEmpty())
-                GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+                SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
             TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
     }

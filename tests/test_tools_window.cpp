@@ -423,7 +423,7 @@ TEST_F(SaveAs, ItemEndingWhileTheDialogIsUpIsStillTheOneCopied)
     prompts.WhileSaveDialogOpen = [&] {
         fake.SetProperty("eof-reached", "yes");
         fake.QueueFlag("eof-reached", 1); // film ends; the playlist opens next.webm
-        Deliver();
+        fake.Deliver();
         Loaded();
     };
     SaveCurrentAs(dir.filePath("copy"));

@@ -63,7 +63,7 @@ TEST_F(TracksFollow, CheckMarksShowWhatLibmpvChoseAndTheMenusFollowItsList)
     Form().PlayItem(QStringLiteral("/media/a.mkv"));
     // Changes while the item opens wait for its file-loaded event.
     fake.QueueInt64("track-list", 0);
-    Deliver();
+    fake.Deliver();
     EXPECT_TRUE(Shown(audio).isEmpty());
     Loaded();
     EXPECT_EQ(Shown(audio), QStringList({"eng", "Commentary*"}));
@@ -72,7 +72,7 @@ TEST_F(TracksFollow, CheckMarksShowWhatLibmpvChoseAndTheMenusFollowItsList)
     // libmpv's list grows (a file added by any route): the menu follows with its check marks.
     fake.AddTrack("id=3;type=sub;title=extra.srt;selected=1");
     fake.QueueInt64("track-list", 0);
-    Deliver();
+    fake.Deliver();
     EXPECT_EQ(Shown(subs), QStringList({"None", "English*", "ger", "extra.srt*"}));
     EXPECT_EQ(TrackItemIndex(TrackItems(subs).at(2)), 5);
 
@@ -121,7 +121,7 @@ struct TracksReal : ::testing::Test {
     void SetUp() override
     {
         if (Fixture(QStringLiteral("clip.mkv")).isEmpty() || Fixture(QStringLiteral("extra.srt")).isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         forms = CreateAppForms(
             TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
         forms.MainWindow->show();

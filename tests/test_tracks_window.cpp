@@ -255,7 +255,7 @@ TEST(TracksReal, StyleTrackItemsAndLoadFromFileReachLibmpv)
     const QString clip = Fixture(QStringLiteral("clip.mkv"));
     const QString srt = Fixture(QStringLiteral("extra.srt"));
     if (clip.isEmpty() || srt.isEmpty())
-        GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+        SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
     TScriptedPrompts prompts;
     TAppForms forms = CreateAppForms(
         TMainWindowContext{prompts, QString(), {}, {QStringLiteral("vo=null"), QStringLiteral("ao=null")}, 96});
@@ -309,13 +309,13 @@ struct SubtitleFontReal : ::testing::Test {
     {
         clip = Fixture(QStringLiteral("clip.mkv"));
         if (clip.isEmpty())
-            GTEST_SKIP() << "fixtures missing: run scripts/make-fixtures";
+            SKIP_UNLESS_FULL_RUN() << "fixtures missing: run scripts/make-fixtures";
         for (const char *tool : {"fc-list", "fc-match"})
             ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 << tool << " is missing: run scripts/install-deps";
         installed = PickInstalledFamily();
         if (installed.Family.isEmpty())
-            GTEST_SKIP() << "no font is installed";
+            SKIP_UNLESS_FULL_RUN() << "no font is installed: run scripts/install-deps";
         // fontconfig resolves the family to itself, not to a fallback.
         ASSERT_EQ(FontTool(QStringLiteral("fc-match"), {QStringLiteral("--format"), QStringLiteral("%{family[0]}"), installed.Family}),
                   installed.Family);

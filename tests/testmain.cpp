@@ -7,6 +7,11 @@
 
 #include "platform/platform.h"
 
+namespace {
+// What a program whose tests passed but some skipped ends with.
+constexpr int kSkippedStatus = 77;
+} // namespace
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -16,5 +21,8 @@ int main(int argc, char **argv)
     (void)libmpv;
     QApplication app(argc, argv);
     platform::AfterApplicationCreated();
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // ctest counts a skip as a pass unless the program says so (SKIP_RETURN_CODE in
+    // tests/CMakeLists.txt); a failure stays a failure.
+    return status == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0 ? kSkippedStatus : status;
 }

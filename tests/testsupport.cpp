@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <stdexcept>
 
@@ -96,10 +100,104 @@ QStringList TFakeMpv::CallsStartingWith(const QString &prefix) const
     return out;
 }
 
+void TFakeMpv::Deliver(std::source_location where)
+{
+    const int queued = PendingEvents();
+    if (queued == 0)
+        ADD_FAILURE_AT(where.file_name(), int(where.line())) << "nothing was queued to deliver";
+    Wakeup();
+    if (!WaitFor([this] { return PendingEvents() == 0; }))
+        ADD_FAILURE_AT(where.file_name(), int(where.line()))
+            << "the player took " << queued - PendingEvents() << " of the " << queued << " queued events";
+    QCoreApplication::processEvents();
+}
+
 QString Fixture(const QString &name)
 {
     const QString path = QStringLiteral(FIXTURES_DIR "/") + name;
     return QFileInfo::exists(path) ? path : QString();
+}
+
+bool FullRun()
+{
+    return qEnvironmentVariable("CORVENA_FULL_RUN") == QLatin1String("1");
+}
+
+namespace {
+const char kRerunVariable[] = "CORVENA_RERUN_TEST";
+
+QString CurrentTestName()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(info->name())
+                : QString();
+}
+// True in the run ExpectThisTestPassesIn started, where the test must not start another.
+bool InRerun()
+{
+    return qEnvironmentVariable(kRerunVariable) == CurrentTestName();
+}
+} // namespace
+
+void ExpectThisTestPassesIn(const QStringList &wrapper, const QString &binary, const QStringList &env)
+{
+    if (InRerun()) {
+        ADD_FAILURE() << "the test's own rerun would start another";
+        return;
+    }
+    const QString name = CurrentTestName();
+    QProcess run;
+    run.setEnvironment(env + QStringList{QStringLiteral("%1=%2").arg(QLatin1String(kRerunVariable), name)});
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList arguments = wrapper.mid(1) + QStringList{binary, QStringLiteral("--gtest_filter=") + name};
+    run.start(wrapper.first(), arguments);
+    const bool finished = run.waitForFinished(120000);
+    if (!finished) {
+        run.kill();
+        run.waitForFinished();
+    }
+    const QByteArray output = run.readAll();
+    const std::string ended = finished ? std::string() : "(did not end: " + run.errorString().toStdString() + ") ";
+    // Status 0 alone would also be a run that matched no test.
+    EXPECT_TRUE(finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
+                output.contains("[  PASSED  ] 1 test."))
+        << ended << wrapper.first().toStdString() << ' ' << arguments.join(QLatin1Char(' ')).toStdString() << ":\n"
+        << output.toStdString();
+}
+
+void ExpectThisTestPassesAsAnUnprivilegedUser()
+{
+    // A place the user can read, whatever the build folder's rights.
+    QTemporaryDir place(QStringLiteral("/tmp/corvena-rerun-XXXXXX"));
+    ASSERT_TRUE(place.isValid());
+    ASSERT_EQ(chmod(QFile::encodeName(place.path()).constData(), 0755), 0);
+    const QString binary = place.filePath(QStringLiteral("test"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/proc/self/exe"), binary));
+    ASSERT_EQ(chmod(QFile::encodeName(binary).constData(), 0755), 0);
+    const QString tmp = place.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkdir(tmp));
+    ASSERT_EQ(chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), place.path());
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    // The leak checker ends the run when it cannot read its suppressions: a copy.
+    QStringList lsan = env.value(QStringLiteral("LSAN_OPTIONS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QLatin1String suppressions("suppressions=");
+    for (QString &option : lsan) {
+        if (!option.startsWith(suppressions))
+            continue;
+        const QString copy = place.filePath(QStringLiteral("lsan.supp"));
+        ASSERT_TRUE(QFile::copy(option.mid(suppressions.size()), copy)) << option.toStdString();
+        ASSERT_EQ(chmod(QFile::encodeName(copy).constData(), 0644), 0);
+        option = suppressions + copy;
+    }
+    if (!lsan.isEmpty())
+        env.insert(QStringLiteral("LSAN_OPTIONS"), lsan.join(QLatin1Char(':')));
+    ExpectThisTestPassesIn({QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                            QStringLiteral("--clear-groups")},
+                           binary, env.toStringList());
 }
 
 bool WaitFor(const std::function<bool()> &pred, int timeoutMs)

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
+#include <source_location>
 
 #include "fakempv/fakempv_control.h"
 
@@ -36,6 +38,11 @@ public:
     void QueueInt64(const char *name, int64_t value) { FQueueInt64(name, value); }
     void QueueLog(const char *prefix, const char *level, const char *text) { FQueueLog(prefix, level, text); }
     void Wakeup() { FWakeup(); }
+    // Hands the queued events to the player as libmpv does (a wake-up from another
+    // thread) and runs the event loop until the player has taken every one. Events left
+    // untaken, or none queued, fail the test at the caller: the checks after a delivery
+    // must not pass because nothing arrived.
+    void Deliver(std::source_location where = std::source_location::current());
     int PendingEvents() const { return FPending(); }
     int LiveHandles() const { return FLive(); }
     void SetCommandResult(int r) { FSetCommandResult(r); }
@@ -93,8 +100,27 @@ private:
     fake_taken_events_fn FTaken;
 };
 
-// A media fixture made by scripts/make-fixtures; the test is skipped when it is missing.
+// A media fixture made by scripts/make-fixtures; empty when it is missing.
 QString Fixture(const QString &name);
+
+// True under the test command (scripts/test), which installs and starts everything a
+// test needs (fixtures, the X server, fonts, a mount namespace): there a missing
+// piece is a fault of the machine's set-up, not a reason to skip.
+bool FullRun();
+
+// Skips the test for want of something the test command provides; under the test
+// command that fails instead. Used as GTEST_SKIP: SKIP_UNLESS_FULL_RUN() << "why";
+#define SKIP_UNLESS_FULL_RUN()                                                                             \
+    return GTEST_MESSAGE_(FullRun() ? "missing, although the test command provides it" : "",              \
+                          FullRun() ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip)
+
+// Runs the current test once more in a process of its own: wrapper (a command that runs
+// the rest of its arguments, as setpriv and unshare do) starts binary, this program or a
+// copy of it, with env. The test fails here unless it ran and passed there.
+void ExpectThisTestPassesIn(const QStringList &wrapper, const QString &binary, const QStringList &env);
+// Runs the current test once more as an unprivileged user (nobody), from a copy of this
+// program that user can read: for what root, who may write anywhere, cannot see.
+void ExpectThisTestPassesAsAnUnprivilegedUser();
 
 // Runs the event loop until pred() holds or timeoutMs passes; returns pred().
 bool WaitFor(const std::function<bool()> &pred, int timeoutMs = 5000);

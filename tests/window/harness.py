@@ -414,6 +414,49 @@ class Player:
             time.sleep(0.1)
         raise AssertionError("xwd could not grab the window: %s" % run.stderr.decode(errors="replace").strip())
 
+    # --- dialogs and menus ---------------------------------------------------------
+    def visible_windows(self):
+        if self.proc.poll() is not None:
+            raise AssertionError("player ended early: %s" % self.output())
+        return xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check=False).split()
+
+    def windows_named(self, title):
+        """This player's visible top-level windows of that title."""
+        return [w for w in self.visible_windows() if is_managed(w) and xdotool("getwindowname", w, check=False) == title]
+
+    def dialog(self, title, timeout=15.0):
+        """Waits for this player's window of that title (a dialog, a message) and for the
+        keyboard to be in it, and returns it. Keys typed before that go to the main
+        window, where f, s, m and Space act."""
+        wid = wait_until(lambda: (self.windows_named(title) or [None])[0], timeout, what="the %r window" % title)
+        self.focus(wid, "the %r window" % title, timeout)
+        return wid
+
+    def focus(self, wid, what="the window", timeout=15.0):
+        """Gives the keyboard to a window and waits until the X server says it has it."""
+        def has_focus():
+            if focused_window() == wid:
+                return True
+            xdotool("windowactivate", "--sync", wid, check=False)
+            xdotool("windowfocus", "--sync", wid, check=False)
+            return focused_window() == wid
+        wait_until(has_focus, timeout, interval=0.2, what="the keyboard in " + what)
+
+    def menus(self):
+        """This player's open menus (the menu bar's, a context menu, their submenus): its
+        windows the window manager leaves alone, tooltips aside. (Qt names a context
+        menu's window type "normal".)"""
+        return [w for w in self.visible_windows() if is_override_redirect(w) and "TOOLTIP" not in window_type(w)]
+
+    def wait_menus(self, count=1, timeout=10.0):
+        """Waits until that many menus are open (a submenu is one more); keys sent before
+        a menu is up go to the window behind it."""
+        return wait_until(lambda: (lambda m: m if len(m) >= count else None)(self.menus()), timeout,
+                          what="%d open menu(s)" % count)
+
+    def wait_no_menu(self, timeout=10.0):
+        wait_until(lambda: not self.menus(), timeout, what="the menus to close")
+
 
 def parse_xwd(data):
     header = struct.unpack(">25I", data[:100])
@@ -435,3 +478,96 @@ def parse_xwd(data):
                 row.append((px[1], px[2], px[3]))
         rows.append(row)
     return width, height, rows
+
+
+# --- waits for the thing itself ------------------------------------------------------
+
+def wait_steady(read, quiet=1.0, timeout=15.0, what="a steady value"):
+    """Waits until read() gives the same value for quiet seconds running, and returns
+    it: a paused position, a window that has stopped moving."""
+    state = {"last": None, "since": None}
+
+    def still():
+        now = read()
+        if state["since"] is None or now != state["last"]:
+            state["last"], state["since"] = now, time.monotonic()
+            return None
+        return (now,) if time.monotonic() - state["since"] >= quiet else None
+    return wait_until(still, timeout, interval=0.1, what=what)[0]
+
+
+def holds(pred, seconds, what="the condition"):
+    """Checks pred() again and again for that many seconds: for what must not happen
+    (a paused position that moves, a dialog that closes), where no event marks the end."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not pred():
+            raise AssertionError("no longer true: " + what)
+        time.sleep(0.1)
+
+
+def _dark_runs(row):
+    runs, start = [], None
+    for x, dark in enumerate(row + [False]):
+        if dark and start is None:
+            start = x
+        elif not dark and start is not None:
+            runs.append((start, x))
+            start = None
+    return runs
+
+
+def button_glyph(block):
+    """What a drawn transport button shows in a grab of its square (rows of pixels):
+    "play" (a triangle: paused or stopped), "pause" (two bars: playing), or None for
+    anything else, such as the video under a control panel still sliding in."""
+    dark = [[sum(px) < 300 for px in row] for row in block]
+    ys = [y for y, row in enumerate(dark) if any(row)]
+    if len(ys) < 10:
+        return None
+    xs = [x for row in dark for x, d in enumerate(row) if d]
+    top, bottom, left, right = ys[0], ys[-1], min(xs), max(xs)
+    # Around the glyph the button's face is light and even.
+    for y, row in enumerate(block):
+        for x, px in enumerate(row):
+            if not (top - 1 <= y <= bottom + 1 and left - 1 <= x <= right + 1) and min(px) < 200:
+                return None
+    middle = [_dark_runs(dark[y]) for y in ys[2:-2]]
+    if all(len(runs) == 2 for runs in middle):
+        return "pause"
+    if all(len(runs) == 1 for runs in middle) and len({runs[0][0] for runs in middle}) == 1:
+        widths = [runs[0][1] - runs[0][0] for runs in middle]
+        if max(widths) >= 3 * min(widths):
+            return "play"
+    return None
+
+
+def window_type(wid):
+    out = subprocess.run(["xprop", "-id", str(wid), "_NET_WM_WINDOW_TYPE"], capture_output=True, text=True, timeout=30)
+    return out.stdout if out.returncode == 0 else ""
+
+
+def is_override_redirect(wid):
+    out = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True, text=True, timeout=30)
+    return "Override Redirect State: yes" in out.stdout
+
+
+def focused_window():
+    return xdotool("getwindowfocus", check=False)
+
+
+# --- skips --------------------------------------------------------------------------
+
+def full_run():
+    """True under the test command (scripts/test), which installs and starts everything
+    these tests need."""
+    return os.environ.get("CORVENA_FULL_RUN") == "1"
+
+
+def skip_unless_full_run(reason):
+    """Skips the test for want of something the test command provides; under the test
+    command that fails instead."""
+    import unittest
+    if full_run():
+        raise AssertionError("missing, although the test command provides it: " + reason)
+    raise unittest.SkipTest(reason)

@@ -6,7 +6,6 @@ import json
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 from harness import Player, TITLE, run_folder, wait_until, xdotool
@@ -73,8 +72,28 @@ class Adjustments(unittest.TestCase):
         entries = self.state(p).get("resume", [])
         return entries[0] if entries else {}
 
+    def time_label(self, p):
+        _, _, rows = p.grab()
+        return [row[12:92] for row in rows[self.panel_top + 8:self.panel_top + 28]]
+
+    def wait_playing(self, p):
+        """The item has loaded and plays: its position moves."""
+        first = self.time_label(p)
+        wait_until(lambda: self.time_label(p) != first, 20, what="the position to move")
+
+    def seek_bar(self, p):
+        """(fill edge, loop marks) along the seek bar's middle row: the last pixel of the
+        grey fill, and the left edges of the blue A and B marks."""
+        _, _, rows = p.grab()
+        row = rows[self.panel_top + 18]
+        lo, hi = self.width // 6, self.width - self.width // 6
+        grey = [x for x in range(lo, hi) if sum(row[x]) < 3 * 230 and max(row[x]) - min(row[x]) < 10]
+        marks = [x for x in range(lo, hi) if row[x][2] > row[x][0] + 60 and row[x - 1][2] <= row[x - 1][0] + 60]
+        return (grey[-1] if grey else lo), marks
+
     def seek_to_middle(self, p):
         p.click(self.width // 2, self.panel_top + 18)
+        wait_until(lambda: abs(self.seek_bar(p)[0] - self.width // 2) <= 8, 15, what="the fill at the middle")
 
     def test_rotation_and_aspect_ratio_change_the_picture(self):
         p = self.start(two_colour_clip(), title="halves.mkv")
@@ -97,9 +116,9 @@ class Adjustments(unittest.TestCase):
         near_top = top + 6
         self.assertEqual(self.at(p, left, near_top), "red")
         p.key("alt+v")
-        time.sleep(0.5)
+        p.wait_menus(1)
         xdotool("key", "a")
-        time.sleep(0.5)
+        p.wait_menus(2)
         for _ in range(4):
             xdotool("key", "Down")
         xdotool("key", "Return")
@@ -109,13 +128,28 @@ class Adjustments(unittest.TestCase):
     def test_ab_loop_holds_playback_between_its_points(self):
         clip = long_clip()
         p = self.start(clip, title="long.mkv")
-        time.sleep(1)
+        self.wait_playing(p)
         self.seek_to_middle(p)  # about 60 s
-        time.sleep(0.5)
         p.key("l")  # A
-        time.sleep(2)
-        p.key("l")  # B, two seconds on: playback goes back to A
-        time.sleep(6)
+        a = wait_until(lambda: (lambda m: m[0] if len(m) == 1 else None)(self.seek_bar(p)[1]), 10,
+                       what="the A mark on the seek bar")
+        # About two seconds on (the bar is some 4 px a second).
+        wait_until(lambda: self.seek_bar(p)[0] >= a + 8, 15, what="playback two seconds past A")
+        p.key("l")  # B: playback goes back to A
+        b = wait_until(lambda: (lambda m: m[1] if len(m) == 2 else None)(self.seek_bar(p)[1]), 10,
+                       what="the B mark on the seek bar")
+        # Playing forward the fill only grows: each time it shrinks, playback went back to
+        # A. Twice, and never past B: the loop holds, and playback has not merely stopped.
+        seen = {"last": None, "back": 0}
+
+        def went_back_twice():
+            edge = self.seek_bar(p)[0]
+            self.assertLessEqual(edge, b + 6, "playback left the loop")
+            if seen["last"] is not None and edge < seen["last"]:
+                seen["back"] += 1
+            seen["last"] = edge
+            return seen["back"] >= 2
+        wait_until(went_back_twice, 20, what="playback to go back to A twice")
         p.close()
         self.assertEqual(p.wait_exit(), 0)
         position = self.resume_entry(p).get("position", 0)
@@ -125,14 +159,12 @@ class Adjustments(unittest.TestCase):
     def test_delays_and_rotation_come_back_with_the_item(self):
         clip = long_clip()
         p = self.start(clip, title="long.mkv")
-        time.sleep(1)
+        self.wait_playing(p)
         self.seek_to_middle(p)
-        time.sleep(0.5)
         p.key("x")
         p.key("x")
         p.key("ctrl+minus")
         p.key("r")
-        time.sleep(1)
         p.close()
         self.assertEqual(p.wait_exit(), 0)
         memory = self.resume_entry(p).get("memory", {})
@@ -141,7 +173,7 @@ class Adjustments(unittest.TestCase):
 
         # The next run opens the item where it was, turned as it was; kept again at its close.
         q = self.start(clip, folder=p.dir, title="long.mkv")
-        time.sleep(2)
+        self.wait_playing(q)
         q.close()
         self.assertEqual(q.wait_exit(), 0)
         memory = self.resume_entry(q).get("memory", {})

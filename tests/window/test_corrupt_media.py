@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, wait_until
+from harness import Player, TITLE, fixture, holds, wait_until
 
 # Generous for a loaded machine and the sanitizer build; the longest clip runs 4 s.
 ITEM_BOUND = 45.0
@@ -108,8 +108,7 @@ class CorruptMedia(unittest.TestCase):
             wait_until(lambda: video_drawn(p), ITEM_BOUND, what="the first clip drawn")
             p.wait_title(caption("b.mp4"), ITEM_BOUND)
             wait_until(lambda: not video_drawn(p), 10, what="the first clip's picture to go")
-            time.sleep(1)
-            self.assertFalse(video_drawn(p), "the first clip's picture came back")
+            holds(lambda: not video_drawn(p), 1, "no picture of the first clip")
             p.close()
             self.assertEqual(p.wait_exit(30), 0, p.output()[-3000:])
 

@@ -4,7 +4,7 @@ Left/Right/Up/Down/M seek, change the volume and mute."""
 import time
 import unittest
 
-from harness import Player, TITLE, screen_size, wait_until, xdotool
+from harness import Player, TITLE, button_glyph, holds, screen_size, wait_steady, wait_until, xdotool
 from longclip import long_clip
 
 PANEL = 87
@@ -32,6 +32,16 @@ class Everyday(unittest.TestCase):
     def play_button(self, p, top=None):
         return region(p, 12, (self.panel_top if top is None else top) + 40, 32, 32)
 
+    def glyph(self, p, top=None):
+        """"pause" while it plays, "play" once paused; None where no button is drawn."""
+        return button_glyph(self.play_button(p, top))
+
+    def pause(self, p):
+        wait_until(lambda: self.glyph(p) == "pause", 20, what="the pause button: playing")
+        p.key("space")
+        wait_until(lambda: self.glyph(p) == "play", 10, what="the play button after Space")
+        wait_steady(lambda: self.label(p), 1.2, 15, what="the position to stand still")
+
     def fill_edge(self, p):
         """Right edge of the seek bar's fill: the last dark pixel in the track's middle row,
         away from the track's own border."""
@@ -52,30 +62,31 @@ class Everyday(unittest.TestCase):
         p = self.start()
         label = self.label(p)
         wait_until(lambda: self.label(p) != label, 10, what="playback to run")
-        playing = self.play_button(p)
+        wait_until(lambda: self.glyph(p) == "pause", 10, what="the pause button while it plays")
         sw, sh = screen_size()
         p.activate()
         p.point_at(self.width // 2, 100)
         xdotool("click", "--repeat", 2, "--delay", 80, 1)
         wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen after a double click")
-        time.sleep(1.0)  # past the double-click interval: a waiting click would have paused by now
-        # The panel slides in at the bottom edge and shows the pause button: still playing.
+        # The panel slides in at the bottom edge and shows the pause button: still playing,
+        # also past the double-click interval, when a click left waiting would pause.
         xdotool("mousemove", sw // 2, sh - 3)
         top = sh - PANEL
-        wait_until(lambda: self.play_button(p, top) == playing, 10, what="the pause button in fullscreen")
+        wait_until(lambda: self.glyph(p, top) == "pause", 10, what="the pause button in fullscreen")
+        holds(lambda: self.glyph(p, top) == "pause", 1.0, "the pause button after the double click")
         label = self.label(p, top)
         wait_until(lambda: self.label(p, top) != label, 10, what="the position to advance in fullscreen")
 
-        # A single click still pauses, once the double-click interval has passed.
+        # A single click still pauses, once the double-click interval has passed. The
+        # panel slides away and back meanwhile: only the play button itself says paused.
         xdotool("mousemove", sw // 2, sh // 3)
         xdotool("click", 1)
         xdotool("mousemove", sw // 2, sh - 3)
-        wait_until(lambda: self.play_button(p, top) != playing, 10, what="a single click to pause")
+        wait_until(lambda: self.glyph(p, top) == "play", 10, what="a single click to pause")
 
     def test_drag_along_the_seek_bar_seeks_through_the_drag(self):
         p = self.start()
-        p.key("space")  # paused: only the drag moves the picture and the bar
-        time.sleep(0.5)
+        self.pause(p)  # paused: only the drag moves the picture and the bar
         y = self.panel_top + 18
         # The test picture's moving parts: its frame counter and the colour band below it.
         video = lambda: region(p, self.width // 6, 120, self.width * 2 // 3, self.panel_top - 130)
@@ -99,25 +110,21 @@ class Everyday(unittest.TestCase):
             xdotool("mouseup", 1)
         end = min(self.width // 4 + 4 * (self.width // 8), self.width - 80)
         wait_until(lambda: abs(self.fill_edge(p) - end) <= 6, 10, what="the fill at the release point")
-        time.sleep(1.0)
-        self.assertLessEqual(abs(self.fill_edge(p) - end), 6, "the bar stays where the drag ended")
+        holds(lambda: abs(self.fill_edge(p) - end) <= 6, 1.0, "the bar where the drag ended")
 
     def test_arrow_keys_seek_and_change_the_volume_and_m_mutes(self):
         p = self.start()
-        p.key("space")
-        time.sleep(0.5)
+        self.pause(p)
         # 5 s of the 120 s clip along the bar; measured between jumps, whatever the bar's ends.
         step = (self.width - 140) * 5 / 120
         for _ in range(3):
             p.key("Right")
         wait_until(lambda: self.fill_edge(p) > self.width // 6, 15, what="three jumps forward")
-        time.sleep(0.5)
-        first = self.fill_edge(p)
+        first = wait_steady(lambda: self.fill_edge(p), 1.0, 15, what="the fill after three jumps")
         p.key("Right")
         p.key("Right")
         wait_until(lambda: self.fill_edge(p) >= first + 2 * step - 4, 15, what="two more jumps forward")
-        time.sleep(0.5)
-        after = self.fill_edge(p)
+        after = wait_steady(lambda: self.fill_edge(p), 1.0, 15, what="the fill after two more jumps")
         p.key("Left")
         wait_until(lambda: abs(self.fill_edge(p) - (after - step)) <= 4, 15, what="a jump back")
 

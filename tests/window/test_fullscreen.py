@@ -4,7 +4,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, park_pointer, screen_size, wait_until, xdotool
+from harness import Player, TITLE, fixture, park_pointer, screen_size, wait_steady, wait_until, xdotool
 from longclip import long_clip
 
 
@@ -18,9 +18,8 @@ class Fullscreen(unittest.TestCase):
         park_pointer()
         with Player() as p:
             p.window()
-            time.sleep(0.5)
-            before = p.geometry()
-            _, _, pixels_before = p.grab()
+            before = p.settled_geometry()
+            pixels_before = wait_steady(lambda: p.grab()[2], 1.0, 15, what="the window drawn")
 
             p.key("f")
             wait_until(lambda: p.geometry() == (0, 0) + screen_size(), 10, what="fullscreen geometry")
@@ -45,8 +44,7 @@ class Fullscreen(unittest.TestCase):
         try:
             with Player() as p:
                 p.window()
-                time.sleep(0.5)
-                before = p.geometry()
+                before = p.settled_geometry()
                 p.key("Cyrillic_a")
                 wait_until(lambda: p.geometry() == (0, 0) + screen_size(), 10, what="fullscreen geometry")
                 p.key("Cyrillic_a")

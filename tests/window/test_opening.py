@@ -3,7 +3,6 @@ File > Open, and a video-site page resolved by a stand-in yt-dlp beside the bina
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 from harness import Player, TITLE, fixture, run_folder, wait_until, xdotool
@@ -52,15 +51,12 @@ class Opening(unittest.TestCase):
         with Player() as p:
             p.window()
             p.click(15, 10)  # the File menu
-            time.sleep(0.5)
+            p.wait_menus()
             xdotool("key", "Down", "Return")  # Open
-            wait_until(lambda: any(xdotool("getwindowname", w, check=False) == "Open"
-                                   for w in xdotool("search", "--onlyvisible", "--pid", p.proc.pid, check=False).split()),
-                       10, what="the file dialog")
-            # The dialog may take the keyboard a moment after it shows, and the name box's
-            # completer may take the first Return: the name is typed again until it opens.
+            # The name box's completer may take the first Return: the name is typed again
+            # until it opens, each time once the dialog has the keyboard.
             for attempt in range(3):
-                time.sleep(0.5)
+                p.dialog("Open")
                 xdotool("key", "ctrl+a")
                 xdotool("type", "--delay", "5", fixture("clip2.mkv"))
                 xdotool("key", "Return")

@@ -8,7 +8,7 @@ import signal
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, is_managed, wait_until, xdotool
+from harness import Player, TITLE, fixture, holds, is_managed, wait_until, xdotool
 from longclip import long_clip
 
 PANEL = 87
@@ -31,6 +31,11 @@ class Resume(unittest.TestCase):
                 return json.load(f)
         except (OSError, ValueError):
             return {}
+
+    def saved_point(self, p, item, at_least):
+        """The item's resume point in the state file when it is at least that far (ms)."""
+        points = [e.get("position", 0) for e in self.state(p).get("resume", []) if e.get("item") == item]
+        return points[0] if points and points[0] >= at_least else None
 
     def track_row(self, p):
         _, _, rows = p.grab()
@@ -91,7 +96,9 @@ class Resume(unittest.TestCase):
         self.seek_to_middle(p)
         p.key("space")  # plays on from the middle
         wait_until(lambda: self.fill_edge(p) > self.width // 2 + 4, 15, what="the fill past the middle")
-        time.sleep(8)  # longer than the saving interval
+        # Two of the saves made while it plays: the second one every few seconds after the first.
+        first = wait_until(lambda: self.saved_point(p, clip, 50000), 30, what="a resume point past the middle")
+        wait_until(lambda: self.saved_point(p, clip, first + 1), 30, what="the resume point saved again as it plays")
         before = self.fill_edge(p)
         p.expect_exit(-signal.SIGKILL)
         os.kill(p.proc.pid, signal.SIGKILL)
@@ -133,9 +140,9 @@ class Resume(unittest.TestCase):
         q = self.start(folder=p.dir)
         q.window()
         q.click(15, 10)  # the File menu
-        time.sleep(0.5)
+        q.wait_menus(1)
         xdotool("key", "Down", "Down", "Down", "Right")  # Open, Open folder, Recent, into its list
-        time.sleep(0.5)
+        q.wait_menus(2)
         xdotool("key", "Return")  # the newest entry
         q.wait_title("clip2.mkv - " + TITLE, 30)
 
@@ -168,10 +175,8 @@ class Resume(unittest.TestCase):
         # The message about the set-aside file comes up before anything plays.
         box = wait_until(lambda: ours(), 30, what="the message")[0]
         self.assertEqual(xdotool("getwindowname", box), TITLE)
-        time.sleep(1)
-        self.assertEqual(len(ours()), 1, "nothing else while the message is up")
-        self.assertEqual(xdotool("getwindowname", box), TITLE)
-        xdotool("windowactivate", "--sync", box, check=False)
+        holds(lambda: ours() == [box], 1, "the message alone on screen")
+        p.focus(box, "the message")
         xdotool("key", "Return")
         p.wait_title("clip.mkv - " + TITLE, 30)
         # Recent takes an item once it has loaded: wait for it to play.

@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, png_size, wait_until, xdotool
+from harness import Player, TITLE, fixture, holds, png_size, wait_until, xdotool
 
 NAME = re.compile(r"^CVP_\d{4}-\d\d-\d\d \d\d-\d\d-\d\d( \((\d+)\))?\.png$")
 
@@ -92,8 +92,7 @@ class Screenshots(unittest.TestCase):
             xdotool("windowactivate", "--sync", wid, check=False)
             xdotool("key", "Escape")
             wait_until(lambda: not dialog(), 10, what="the dialog to close")
-            time.sleep(0.5)
-            self.assertIsNone(p.proc.poll())
+            holds(lambda: p.proc.poll() is None, 0.5, "the player running")
         found = [os.path.join(d, n) for base in (folder, p.dir) for d, _, files in os.walk(base)
                  for n in files if n.endswith(".png")]
         self.assertEqual(found, [])

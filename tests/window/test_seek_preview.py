@@ -7,7 +7,7 @@ the video output draws over other windows under Xvfb's software OpenGL.)"""
 import time
 import unittest
 
-from harness import Player, TITLE, fixture, park_pointer, wait_until, xdotool
+from harness import Player, TITLE, fixture, holds, park_pointer, wait_until, xdotool
 
 PANEL = 87
 STATUS = 21
@@ -58,8 +58,7 @@ class SeekPreview(unittest.TestCase):
         px, py = [int(v) for v in xdotool("getmouselocation", "--shell").replace("=", "\n").split("\n")[1:4:2]]
         box = wait_until(lambda: self.popup(p), 30, what="the preview with its picture")
         # It stays open once the picture is in, above the pointer and centred on it.
-        time.sleep(1)
-        self.assertEqual(self.popup(p), box)
+        holds(lambda: self.popup(p) == box, 1, "the preview where it opened")
         bx, by, bw, bh = box
         self.assertLess(by + bh, py)
         self.assertLessEqual(abs(bx + bw // 2 - px), 2)

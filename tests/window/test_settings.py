@@ -2,10 +2,9 @@
 the next, and what the program does not know in the file survives it."""
 import os
 import subprocess
-import time
 import unittest
 
-from harness import Player, screen_size, wait_until, xdotool
+from harness import Player, screen_size, wait_steady, wait_until, xdotool
 
 STATUS_BAR = 21
 PANEL3 = 87
@@ -57,11 +56,12 @@ def choose(player, menu, downs):
     centres = wait_until(lambda: (lambda c: c if len(c) == len(MENUS) else None)(menu_title_centres(player)),
                          10, what="the menu titles")
     player.click(centres[MENUS.index(menu)], 9)
-    time.sleep(0.4)
+    # Keys sent before the menu is up go to the window, where they act on their own.
+    player.wait_menus()
     for _ in range(downs):
         xdotool("key", "Down")
     xdotool("key", "Return")
-    time.sleep(0.4)
+    player.wait_no_menu()
 
 
 def client_size(player):
@@ -91,18 +91,12 @@ def click_loop_button(player):
 
 def open_config_dialog(player):
     choose(player, "Options", 1)
-
-    def find():
-        out = xdotool("search", "--onlyvisible", "--name", "^Config$", check=False)
-        return out.split()[0] if out else None
-
-    return wait_until(find, 10, what="the Config dialog")
+    return player.dialog("Config")
 
 
 def click_in(wid, x, y):
     xdotool("mousemove", "--window", wid, x, y)
     xdotool("click", 1)
-    time.sleep(0.3)
 
 
 class SettingsAcrossRuns(unittest.TestCase):
@@ -112,13 +106,11 @@ class SettingsAcrossRuns(unittest.TestCase):
             wid = open_config_dialog(p)
             click_in(wid, 16 + 8 + 10, 240 + 18 + 10)   # "Save window size and position"
             click_in(wid, 397 + 37, 328 + 12)           # OK
-            wait_until(lambda: not xdotool("search", "--onlyvisible", "--name", "^Config$", check=False),
-                       5, what="the dialog to close")
+            wait_until(lambda: not p.windows_named("Config"), 5, what="the dialog to close")
             xdotool("windowsize", p.window(), 640, 500)
             xdotool("windowmove", p.window(), 150, 90)
             wait_until(lambda: client_size(p) == (640, 500), 5, what="the new size")
-            time.sleep(0.5)
-            first = p.geometry()
+            first = p.settled_geometry()
             p.close()
             self.assertEqual(p.wait_exit(), 0)
             config = read_config(p.dir)
@@ -159,10 +151,12 @@ class SettingsAcrossRuns(unittest.TestCase):
         self.assertEqual(second["Window/FitSize"], "1")
 
     def test_always_on_top_carries_over_and_outlives_fullscreen(self):
+        def wm_state(p):
+            return subprocess.run(["xprop", "-id", p.window(), "_NET_WM_STATE"], capture_output=True, text=True,
+                                  timeout=30).stdout
+
         def above(p):
-            out = subprocess.run(["xprop", "-id", p.window(), "_NET_WM_STATE"], capture_output=True, text=True,
-                                 timeout=30).stdout
-            return "_NET_WM_STATE_ABOVE" in out
+            return "_NET_WM_STATE_ABOVE" in wm_state(p)
 
         with Player() as p:
             p.window()
@@ -183,8 +177,11 @@ class SettingsAcrossRuns(unittest.TestCase):
             wait_until(lambda: p.geometry() == (0, 0, sw, sh), 10, what="fullscreen")
             p.key("Escape")
             wait_until(lambda: p.geometry() != (0, 0, sw, sh), 10, what="the normal window")
-            time.sleep(0.5)
-            self.assertTrue(above(p), "no longer above others after fullscreen")
+            # Fullscreen's own "above" can outlast the geometry for a moment: the state
+            # once the window manager has done with it.
+            state = wait_steady(lambda: wm_state(p), 1.0, 15, what="the window's state after fullscreen")
+            self.assertNotIn("_NET_WM_STATE_FULLSCREEN", state)
+            self.assertIn("_NET_WM_STATE_ABOVE", state, "no longer above others after fullscreen")
             p.close()
             self.assertEqual(p.wait_exit(), 0)
 
@@ -193,8 +190,8 @@ class SettingsAcrossRuns(unittest.TestCase):
             p.window()
             before = slider_pixels(p)
             p.click(slider_left(p) + 40, panel_top(p) + 44 + 13)  # half way: volume 50
-            time.sleep(0.3)
-            chosen = slider_pixels(p)
+            wait_until(lambda: slider_pixels(p) != before, 10, what="the volume fill to change")
+            chosen = wait_steady(lambda: slider_pixels(p), 1.0, 15, what="the volume fill at 50")
             p.close()
             self.assertEqual(p.wait_exit(), 0)
             first_text = read_config(p.dir)
@@ -203,9 +200,8 @@ class SettingsAcrossRuns(unittest.TestCase):
 
         with Player(config=first_text) as p:
             p.window()
-            time.sleep(0.5)
             # The slider shows the volume the last run left, and it is written again.
-            self.assertTrue(slider_pixels(p) == chosen, "the volume fill differs from the last run's")
+            wait_until(lambda: slider_pixels(p) == chosen, 10, what="the volume fill of the last run")
             p.close()
             self.assertEqual(p.wait_exit(), 0)
             self.assertEqual(config_values(read_config(p.dir))["Audio/Volume"], "50")

@@ -1,9 +1,8 @@
 """Transport controls of the real binary with real libmpv: Space and a click on the
 video toggle playback, a click on the seek bar seeks, an idle pointer is parked."""
-import time
 import unittest
 
-from harness import Player, TITLE, wait_until, xdotool
+from harness import Player, TITLE, button_glyph, holds, wait_steady, wait_until, xdotool
 from longclip import long_clip
 
 PANEL = 87
@@ -43,40 +42,35 @@ class Transport(unittest.TestCase):
 
     def assert_steady(self, p, read, what):
         first = read(p)
-        time.sleep(1.5)
-        self.assertEqual(read(p), first, what)
+        holds(lambda: read(p) == first, 1.5, what)
 
-    def dialog(self, p, title):
-        """The player's visible window of that title, or None."""
-        for wid in xdotool("search", "--onlyvisible", "--pid", p.proc.pid, check=False).split():
-            if xdotool("getwindowname", wid, check=False) == title:
-                return wid
-        return None
+    def pause(self, p):
+        """Space, then the play button's triangle and a position that stands still."""
+        wait_until(lambda: button_glyph(self.play_button(p)) == "pause", 20, what="the pause button: playing")
+        p.key("space")
+        wait_until(lambda: button_glyph(self.play_button(p)) == "play", 10, what="the play button after Space")
+        return wait_steady(lambda: self.position_label(p), 1.2, 15, what="the position to stand still")
 
     def test_go_to_time_and_quit_by_key(self):
         p = self.start()
         label = self.position_label(p)
         self.wait_changes(p, self.position_label, label, "the position to advance")
-        p.key("space")  # paused, so the label holds what the seek shows
-        time.sleep(1)
-        before = self.position_label(p)
+        before = self.pause(p)  # paused, so the label holds what the seek shows
 
         p.key("ctrl+g")
-        dialog = wait_until(lambda: self.dialog(p, "Go to time"), 10, what="the Go to time dialog")
+        dialog = p.dialog("Go to time")
         # Text that is no time: the dialog stays, and nothing moves.
-        xdotool("windowactivate", "--sync", dialog, check=False)
         xdotool("key", "--clearmodifiers", "ctrl+a")
         xdotool("type", "soon")
         xdotool("key", "Return")
-        time.sleep(1)
-        self.assertIsNotNone(self.dialog(p, "Go to time"), "the dialog closed on text that is no time")
-        self.assertEqual(self.position_label(p), before)
+        holds(lambda: p.windows_named("Go to time") == [dialog] and self.position_label(p) == before, 1,
+              "the dialog open and the position still, after text that is no time")
 
-        xdotool("windowactivate", "--sync", dialog, check=False)
+        p.focus(dialog, "the Go to time dialog")
         xdotool("key", "--clearmodifiers", "ctrl+a")
         xdotool("type", "1:00")
         xdotool("key", "Return")
-        wait_until(lambda: self.dialog(p, "Go to time") is None, 10, what="the dialog to close")
+        wait_until(lambda: not p.windows_named("Go to time"), 10, what="the dialog to close")
         self.wait_changes(p, self.position_label, before, "the position label at the new time")
 
         # Ctrl+Q ends the program as File > Exit does.
@@ -88,21 +82,21 @@ class Transport(unittest.TestCase):
         # Playing: the position label moves on.
         label = self.position_label(p)
         self.wait_changes(p, self.position_label, label, "the position to advance")
-        playing = self.play_button(p)
+        wait_until(lambda: button_glyph(self.play_button(p)) == "pause", 10, what="the pause button: playing")
 
         p.key("space")
-        wait_until(lambda: self.play_button(p) != playing, 10, what="the play button")
+        wait_until(lambda: button_glyph(self.play_button(p)) == "play", 10, what="the play button")
         self.assert_steady(p, self.position_label, "position while paused")
 
         p.key("space")
-        wait_until(lambda: self.play_button(p) == playing, 10, what="the pause button again")
+        wait_until(lambda: button_glyph(self.play_button(p)) == "pause", 10, what="the pause button again")
         label = self.position_label(p)
         self.wait_changes(p, self.position_label, label, "the position to advance again")
 
         # A click on the video reaches the window through libmpv's own window.
         _, _, w, h = p.geometry()
         p.click(w // 2, self.panel_top // 2)
-        wait_until(lambda: self.play_button(p) != playing, 10, what="a click on the video to pause")
+        wait_until(lambda: button_glyph(self.play_button(p)) == "play", 10, what="a click on the video to pause")
         self.assert_steady(p, self.position_label, "position after the click")
 
     def fill_edge(self, p):
@@ -115,8 +109,7 @@ class Transport(unittest.TestCase):
 
     def test_click_on_the_middle_of_the_seek_bar_seeks_to_half(self):
         p = self.start()
-        p.key("space")  # paused: only the seek moves the bar
-        time.sleep(0.5)
+        self.pause(p)  # paused: only the seek moves the bar
         self.assertLess(self.fill_edge(p), self.width // 4 + 5)
         p.click(self.width // 2, self.panel_top + 18)
         edge = wait_until(lambda: (lambda e: e if e > self.width // 4 + 5 else None)(self.fill_edge(p)), 10,

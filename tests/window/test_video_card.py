@@ -6,6 +6,8 @@ import unittest
 
 from harness import Player, TITLE, fixture, wait_until
 
+STATUS = 21
+
 
 def light_pixels(p):
     """Light grey pixels (the card's text) in the window's upper two thirds, where the
@@ -13,6 +15,12 @@ def light_pixels(p):
     _, h, rows = p.grab()
     return sum(1 for y in range(20, h * 2 // 3, 2) for r, g, b in rows[y][10:-10:2]
                if r > 150 and abs(r - g) < 12 and abs(g - b) < 12)
+
+
+def status_has_text(p):
+    """Dark text in the status bar's left half."""
+    w, h, rows = p.grab()
+    return any(sum(px) < 3 * 120 for row in rows[h - STATUS + 4:h - 4] for px in row[4:w // 2])
 
 
 def coloured_pixels(p):
@@ -30,6 +38,9 @@ class VideoCard(unittest.TestCase):
             self.assertEqual(p.wait_exit(), 0)
         with Player(renderer, "/nonexistent/gone.mkv") as p:
             p.window()
+            # The empty window shows the hint before the open has even started: first the
+            # failure's note in the status bar, then the hint over the output's window.
+            wait_until(lambda: status_has_text(p), 30, what="the failure in the status bar (%s)" % renderer)
             wait_until(lambda: light_pixels(p) > 30, 20, what="the hint after a failure (%s)" % renderer)
             p.close()
             self.assertEqual(p.wait_exit(), 0)

@@ -25,7 +25,7 @@ from gi.repository import GLib  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(__file__))
 from a11ytree import app_of, walk  # noqa: E402
-from harness import Player, TITLE, fixture, png_size, run_folder, wait_until  # noqa: E402
+from harness import Player, TITLE, fixture, png_size, run_folder, skip_unless_full_run, wait_until  # noqa: E402
 from longclip import long_clip  # noqa: E402
 
 SCREEN = (1024, 640)
@@ -160,7 +160,7 @@ class NativeWayland(unittest.TestCase):
         problem = cls.weston.start()
         if problem:
             cls.weston.stop()
-            raise unittest.SkipTest("no headless Wayland compositor here: " + problem)
+            skip_unless_full_run("no headless Wayland compositor here: " + problem)
 
     @classmethod
     def tearDownClass(cls):
