@@ -93,11 +93,35 @@ void AddRecentItem(TPlayerState &state, const QString &item, qint64 savedMs)
         state.RecentSavedMs.remove(platform::FileNameKey(state.Recent.takeLast()));
 }
 
+namespace {
+
+// A track choice whose texts are too long to keep is no choice to keep.
+std::optional<TTrackChoice> WithinLimits(const std::optional<TTrackChoice> &track)
+{
+    if (track && (track->Lang.size() > kMaxTagChars || track->Title.size() > kMaxTagChars))
+        return std::nullopt;
+    return track;
+}
+
+TItemMemory WithinLimits(TItemMemory memory)
+{
+    memory.Audio = WithinLimits(memory.Audio);
+    memory.Subtitle = WithinLimits(memory.Subtitle);
+    if (memory.Aspect.size() > kMaxTagChars)
+        memory.Aspect.clear();
+    return memory;
+}
+
+} // namespace
+
 void ApplyStateChange(TPlayerState &state, const TStateChange &given)
 {
+    if (given.Item.size() > kMaxItemChars)
+        return;
     // What is kept on disk never holds an address's password or token.
     TStateChange change = given;
     change.Item = AddressWithoutSecrets(given.Item);
+    change.Memory = WithinLimits(given.Memory);
     using TKind = TStateChange::TKind;
     const auto resumeSavedAt = [&](const QString &item) -> qint64 {
         for (const TResumeEntry &e : state.Resume)

@@ -41,7 +41,9 @@ void AddRecentItem(QStringList &recent, const QString &item);
 void AddRecentItem(TPlayerState &state, const QString &item, qint64 savedMs);
 
 // Makes a change to a state. A change older than what the state already holds for
-// the item gives way to it, so the newer of two copies' changes wins.
+// the item gives way to it, so the newer of two copies' changes wins. An item too
+// long to be kept is not kept; a track choice or an aspect too long is left out of
+// the memory.
 void ApplyStateChange(TPlayerState &state, const TStateChange &change);
 // A recent entry can be opened: a web address always, a file or folder while it exists.
 bool RecentItemAvailable(const QString &item);

@@ -51,6 +51,12 @@ struct TPlayerState {
     bool operator==(const TPlayerState &) const = default;
 };
 
+// An item's text longer than this is not kept: no path is, and an address this long
+// carries data rather than naming a place.
+inline constexpr int kMaxItemChars = 8192;
+// A track's language or title or an aspect longer than this is not kept with the item.
+inline constexpr int kMaxTagChars = 1024;
+
 // File name of the state file; it sits in config.ini's folder.
 inline constexpr char kStateFileName[] = "state.json";
 // The state file beside a config.ini path; empty for an empty path.
@@ -67,9 +73,15 @@ struct TStateLoad {
     QString Problem; // empty when the file was read or there was none; else a message for the user
 };
 // Reads the state file. A missing file is an empty state. A damaged or unreadable one
-// is renamed to path + ".damaged" (replacing an older one) and Problem says so.
+// is renamed to path + ".damaged" (or ".damaged.2" and on, keeping those set aside
+// before) and Problem says so.
 TStateLoad LoadStateFile(const QString &path);
-// Writes atomically: a failed write leaves the old file in place.
+// The file's bytes for state, which is made to fit first: the oldest resume points
+// go until the file is small enough to be read back, by this version and by the one
+// before.
+QByteArray StateToFileBytes(TPlayerState &state);
+// Writes atomically, within the size the file can be read back at: a failed write
+// leaves the old file in place.
 bool SaveStateFile(const TPlayerState &state, const QString &path, QString *error = nullptr);
 
 // One change a running copy made to its state. Changes are kept until they are saved

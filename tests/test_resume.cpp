@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 
@@ -165,11 +167,14 @@ TEST(StateFile, DamagedOrUnreadableFileIsSetAsideMissingFileIsEmpty)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(ReadAll(path + ".damaged"), garbage); // kept as it was
 
-    // Something at the file's place that cannot be read as a file at all.
+    // Something at the file's place that cannot be read as a file at all. It is set
+    // aside beside the first, which stays as it was.
     ASSERT_TRUE(QDir().mkdir(path));
     TStateLoad unreadable = LoadStateFile(path);
-    EXPECT_FALSE(unreadable.Problem.isEmpty());
+    EXPECT_TRUE(unreadable.Problem.contains(path + ".damaged.2")) << unreadable.Problem.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(path + ".damaged.2").isDir());
+    EXPECT_EQ(ReadAll(path + ".damaged"), garbage);
 
     // A new save works after either.
     TPlayerState state;
@@ -284,6 +289,58 @@ TEST(StateFile, TwoCopiesKeepEachOthersChangesAndTheNewerWins)
     TPlayerState merged = *old;
     ApplyStateChange(merged, {TKind::AddRecent, "/m/c", 0, 50});
     EXPECT_EQ(merged.Recent, QStringList({"/m/c", "/m/a", "/m/b"}));
+}
+
+// No text in the file is longer than it can be read back with: an item named by a tag
+// of megabytes is not kept, and the others stay when the program starts again.
+TEST(StateFile, NeverWrittenLargerThanItReadsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    const QString huge = QStringLiteral("/m/") + QString(9 << 20, QLatin1Char('t'));
+    TCopy copy;
+    copy.Change(TKind::AddRecent, "/m/a", 0, 100);
+    copy.Change(TKind::Remember, "/m/a", 40000, 110);
+    copy.Change(TKind::AddRecent, huge, 0, 120);
+    copy.Change(TKind::Remember, huge, 50000, 130);
+    TItemMemory tagged;
+    tagged.Audio = TTrackChoice{2, "eng", QString(9 << 20, QLatin1Char('T'))};
+    tagged.Subtitle = TTrackChoice{3, "ger", "Forced"};
+    const TStateChange taggedChange{TKind::Remember, "/m/b", 60000, 140, tagged};
+    ApplyStateChange(copy.State, taggedChange);
+    copy.Changes << taggedChange;
+    copy.Save(path);
+    TStateLoad load = LoadStateFile(path);
+    EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
+    EXPECT_EQ(load.State.Recent, QStringList({"/m/a"}));
+    EXPECT_EQ(ResumeItems(load.State), QStringList({"/m/a@40000", "/m/b@60000"}));
+    const std::optional<TItemMemory> memory = ResumeMemory(load.State.Resume, "/m/b");
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->Audio, std::nullopt); // the choice whose title was too long
+    EXPECT_EQ(memory->Subtitle, (TTrackChoice{3, "ger", "Forced"}));
+
+    // Items at the longest kept, of characters the file spells out at six bytes each:
+    // the oldest points go until the file reads back, the newest stay.
+    TPlayerState many;
+    for (int i = 0; i < 200; ++i)
+        RememberPosition(many.Resume, QStringLiteral("/m/%1/").arg(i, 3, 10, QLatin1Char('0')).leftJustified(kMaxItemChars, QChar(1)),
+                         10000 + i, 1000 + i);
+    ASSERT_TRUE(SaveStateFile(many, path));
+    EXPECT_LE(QFileInfo(path).size(), 8 << 20);
+    load = LoadStateFile(path);
+    EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
+    ASSERT_FALSE(load.State.Resume.isEmpty());
+    EXPECT_GT(load.State.Resume.size(), 100);
+    EXPECT_EQ(load.State.Resume.last(), many.Resume.last());
+
+    // A file of a version that kept a huge item loses that item alone.
+    const QByteArray older = R"({"version": 1, "recent": [")" + huge.toUtf8() + R"(", "/m/a"],
+        "resume": [{"item": ")" + huge.toUtf8() + R"(", "position": 9000}, {"item": "/m/a", "position": 8000}]})";
+    ASSERT_TRUE(WriteBytes(path, older));
+    load = LoadStateFile(path);
+    EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
+    EXPECT_EQ(load.State.Recent, QStringList({"/m/a"}));
+    EXPECT_EQ(ResumeItems(load.State), QStringList({"/m/a@8000"}));
 }
 
 TEST(StateFile, SaveWaitsForAnotherCopysLockAndThenGivesUp)
