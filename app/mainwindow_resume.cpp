@@ -103,9 +103,8 @@ QString TMainWindow::StoreState()
 void TMainWindow::ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs,
                               const TItemMemory &memory)
 {
-    const TStateChange change{kind, item, positionMs, QDateTime::currentMSecsSinceEpoch(), memory};
-    ApplyStateChange(FPlayerState, change);
-    FStateChanges.append(change);
+    MakeStateChange(FPlayerState, FStateChanges,
+                    TStateChange{kind, item, positionMs, QDateTime::currentMSecsSinceEpoch(), memory});
 }
 
 qint32 TMainWindow::PrepareOpen(const QString &item)

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QDateTime>
 
 #include <cmath>
 #include <limits>
@@ -18,6 +19,7 @@
 
 namespace {
 
+// Still 1: what was added since is left alone by a version that does not know it.
 constexpr int kVersion = 1;
 // The largest file written: far more than the bounded lists take with items of common
 // length, and what the version before reads.
@@ -35,6 +37,10 @@ const QString kSavedKey = QStringLiteral("saved");
 const QString kRecentSavedKey = QStringLiteral("recentSaved");
 // An entry's choices besides its position; left out when there are none.
 const QString kMemoryKey = QStringLiteral("memory");
+// What was forgotten or cleared and when; left out while there is nothing.
+const QString kForgottenKey = QStringLiteral("forgotten");
+const QString kRecentClearedKey = QStringLiteral("recentCleared");
+const QString kResumeClearedKey = QStringLiteral("resumeCleared");
 // How long a save waits for another copy's save to finish.
 constexpr int kLockWaitMs = 3000;
 
@@ -129,10 +135,20 @@ QByteArray StateToBytes(const TPlayerState &state)
             entry.insert(kMemoryKey, MemoryToJson(e.Memory));
         resume.append(entry);
     }
-    const QJsonObject root{{QStringLiteral("version"), kVersion},
-                           {kRecentKey, recent},
-                           {kRecentSavedKey, recentSaved},
-                           {kResumeKey, resume}};
+    QJsonObject root{{QStringLiteral("version"), kVersion},
+                     {kRecentKey, recent},
+                     {kRecentSavedKey, recentSaved},
+                     {kResumeKey, resume}};
+    if (!state.Forgotten.isEmpty()) {
+        QJsonArray forgotten;
+        for (const TForgottenEntry &f : state.Forgotten)
+            forgotten.append(QJsonObject{{kItemKey, f.Item}, {kSavedKey, double(f.AtMs)}});
+        root.insert(kForgottenKey, forgotten);
+    }
+    if (state.RecentClearedMs > 0)
+        root.insert(kRecentClearedKey, double(state.RecentClearedMs));
+    if (state.ResumeClearedMs > 0)
+        root.insert(kResumeClearedKey, double(state.ResumeClearedMs));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -164,6 +180,14 @@ std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *err
     for (qsizetype i = recent.size() - 1; i >= 0; --i)
         if (keptItem(recent.at(i)))
             AddRecentItem(state, AddressWithoutSecrets(recent.at(i).toString()), SavedTime(recentSaved.at(i)));
+    for (const QJsonValue &v : root.value(kForgottenKey).toArray()) {
+        const QJsonObject entry = v.toObject();
+        const qint64 at = SavedTime(entry.value(kSavedKey));
+        if (keptItem(entry.value(kItemKey)) && at > 0)
+            ApplyStateChange(state, {TStateChange::TKind::Forget, entry.value(kItemKey).toString(), 0, at});
+    }
+    state.RecentClearedMs = SavedTime(root.value(kRecentClearedKey));
+    state.ResumeClearedMs = SavedTime(root.value(kResumeClearedKey));
     for (const QJsonValue &v : root.value(kResumeKey).toArray()) {
         const QJsonObject entry = v.toObject();
         const QJsonValue item = entry.value(kItemKey);
@@ -228,8 +252,9 @@ QByteArray StateToFileBytes(TPlayerState &state)
     QByteArray bytes = StateToBytes(state);
     // Only items and texts near their limits, by the hundred, come this far; the oldest
     // eighth goes at a time.
-    while (bytes.size() > kMaxStateBytes && !state.Resume.isEmpty()) {
+    while (bytes.size() > kMaxStateBytes && !(state.Resume.isEmpty() && state.Forgotten.isEmpty())) {
         state.Resume.remove(0, (state.Resume.size() + 7) / 8);
+        state.Forgotten.remove(0, (state.Forgotten.size() + 7) / 8);
         bytes = StateToBytes(state);
     }
     return bytes;
@@ -242,6 +267,12 @@ bool SaveStateFile(const TPlayerState &state, const QString &path, QString *erro
 }
 
 TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes)
+{
+    return SaveStateChanges(path, current, changes, QDateTime::currentMSecsSinceEpoch());
+}
+
+TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes,
+                            qint64 nowMs)
 {
     TStateSave result;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -261,7 +292,11 @@ TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, co
         if (std::optional<TPlayerState> onDisk = StateFromBytes(file.readAll()))
             merged = std::move(*onDisk);
     file.close();
-    for (const TStateChange &change : changes)
+    ForgetFutureTimes(merged, nowMs);
+    // A change made while this copy's clock was ahead counts as made no later than now.
+    QVector<TStateChange> inOrder = changes;
+    KeepChangesInOrder(inOrder, nowMs);
+    for (const TStateChange &change : std::as_const(inOrder))
         ApplyStateChange(merged, change);
 
     // What the file holds is what this copy goes on with.

@@ -42,11 +42,25 @@ struct TResumeEntry {
     bool operator==(const TResumeEntry &) const = default;
 };
 
+// A resume point that was forgotten (the item finished, or started again near its
+// start), and when.
+struct TForgottenEntry {
+    QString Item;
+    qint64 AtMs = 0;
+
+    bool operator==(const TForgottenEntry &) const = default;
+};
+
 struct TPlayerState {
     QVector<TResumeEntry> Resume; // least recently saved first
     QStringList Recent;           // newest first
     // When each recent entry was opened, by the item's identity key; 0 when unknown.
     QHash<QString, qint64> RecentSavedMs;
+    // What was taken away and when, so that an older change from another copy, saved
+    // after it, does not bring it back. 0: never (or before the file kept it).
+    QVector<TForgottenEntry> Forgotten; // least recently forgotten first
+    qint64 RecentClearedMs = 0;
+    qint64 ResumeClearedMs = 0;
 
     bool operator==(const TPlayerState &) const = default;
 };
@@ -77,8 +91,8 @@ struct TStateLoad {
 // before) and Problem says so.
 TStateLoad LoadStateFile(const QString &path);
 // The file's bytes for state, which is made to fit first: the oldest resume points
-// go until the file is small enough to be read back, by this version and by the one
-// before.
+// and records of forgotten ones go until the file is small enough to be read back,
+// by this version and by the one before.
 QByteArray StateToFileBytes(TPlayerState &state);
 // Writes atomically, within the size the file can be read back at: a failed write
 // leaves the old file in place.
@@ -105,4 +119,7 @@ struct TStateSave {
 };
 // Under a lock beside the file: reads the file, lays changes over it and writes the
 // result. A missing or unreadable file counts as current, the state of this copy.
+// Times in the file later than nowMs (a clock that was ahead) count as unknown.
+TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes,
+                            qint64 nowMs);
 TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes);

@@ -223,13 +223,11 @@ struct TCopy {
 
     void Change(TKind kind, const QString &item, qint32 position, qint64 at)
     {
-        const TStateChange change{kind, item, position, at};
-        ApplyStateChange(State, change);
-        Changes << change;
+        MakeStateChange(State, Changes, {kind, item, position, at});
     }
-    void Save(const QString &path)
+    void Save(const QString &path, std::optional<qint64> nowMs = std::nullopt)
     {
-        TStateSave save = SaveStateChanges(path, State, Changes);
+        TStateSave save = nowMs ? SaveStateChanges(path, State, Changes, *nowMs) : SaveStateChanges(path, State, Changes);
         ASSERT_TRUE(save.Saved) << save.Error.toStdString();
         State = save.State;
         Changes.clear();
@@ -267,10 +265,10 @@ TEST(StateFile, TwoCopiesKeepEachOthersChangesAndTheNewerWins)
     a.Save(path);
     EXPECT_EQ(ResumeItems(a.State), QStringList({"/m/y@40000", "/m/z@2000"}));
 
-    // A clears Recent; what B opened after the clear stays, and the list is by time.
+    // A clears Recent; what B opened after the clear stays, what it opened before goes.
     a.Change(TKind::ClearRecent, QString(), 0, 600);
-    b.Change(TKind::AddRecent, "/m/w", 0, 700);
     b.Change(TKind::AddRecent, "/m/x", 0, 550);
+    b.Change(TKind::AddRecent, "/m/w", 0, 700);
     b.Save(path);
     a.Save(path);
     EXPECT_EQ(LoadStateFile(path).State.Recent, QStringList({"/m/w"}));
@@ -291,6 +289,145 @@ TEST(StateFile, TwoCopiesKeepEachOthersChangesAndTheNewerWins)
     EXPECT_EQ(merged.Recent, QStringList({"/m/c", "/m/a", "/m/b"}));
 }
 
+namespace {
+
+// A time far ahead of every "now" below: a clock that was wrong, another system's.
+constexpr qint64 kAhead = 4102444800000; // 2100-01-01
+
+struct TStep {
+    char Copy;                 // 'a' or 'b'
+    std::optional<TKind> Kind; // none: the copy saves, its clock at At
+    QString Item;
+    qint64 At;
+    qint32 Position = 30000;
+};
+TStep Do(char copy, TKind kind, const QString &item, qint64 at, qint32 position = 30000)
+{
+    return {copy, kind, item, at, position};
+}
+TStep SaveAt(char copy, qint64 at)
+{
+    return {copy, std::nullopt, QString(), at};
+}
+
+} // namespace
+
+// Two copies share one file, one of them or the file with a clock ahead of the other's.
+// Whatever the clocks say, a change made now takes effect; and what a Forget or a Clear
+// took away stays away when an older change from the other copy is saved after it.
+TEST(StateFile, MergesWithClocksAheadAndWhatWasTakenAway)
+{
+    TPlayerState aheadPoint;
+    RememberPosition(aheadPoint.Resume, "/m/x", 10000, kAhead);
+    TPlayerState aheadRecent;
+    for (int i = 0; i < kRecentLimit; ++i)
+        AddRecentItem(aheadRecent, QStringLiteral("/m/old%1").arg(i), kAhead + i);
+    TPlayerState aheadForgotten;
+    aheadForgotten.Forgotten = {{"/m/x", kAhead}};
+    aheadForgotten.RecentClearedMs = kAhead;
+    aheadForgotten.ResumeClearedMs = kAhead;
+
+    struct Case {
+        const char *name;
+        TPlayerState file; // as the two copies found it
+        QVector<TStep> steps;
+        QStringList resume, recent; // what the file holds at the end
+    } const cases[] = {
+        {"a point saved with a clock ahead still moves on", aheadPoint,
+         {Do('a', TKind::Remember, "/m/x", 100, 20000), SaveAt('a', 150)}, {"/m/x@20000"}, {}},
+        {"Clear recent clears entries from ahead", aheadRecent,
+         {Do('a', TKind::ClearRecent, "", 100), SaveAt('a', 150)}, {}, {}},
+        {"Resume off clears points from ahead", aheadPoint,
+         {Do('a', TKind::ClearResume, "", 100), SaveAt('a', 150)}, {}, {}},
+        {"a new item goes above ten from ahead", aheadRecent,
+         {Do('a', TKind::AddRecent, "/m/new", 100), SaveAt('a', 150)}, {},
+         {"/m/new", "/m/old9", "/m/old8", "/m/old7", "/m/old6", "/m/old5", "/m/old4", "/m/old3", "/m/old2", "/m/old1"}},
+        {"records from ahead keep nothing away", aheadForgotten,
+         {Do('a', TKind::Remember, "/m/x", 100), Do('a', TKind::AddRecent, "/m/x", 100), SaveAt('a', 150)},
+         {"/m/x@30000"}, {"/m/x"}},
+        {"the clock stepped back while a copy ran", {},
+         {Do('a', TKind::Remember, "/m/x", kAhead, 10000), Do('a', TKind::ClearRecent, "", kAhead),
+          Do('a', TKind::Remember, "/m/x", 100, 20000), Do('a', TKind::AddRecent, "/m/z", 110), SaveAt('a', 150)},
+         {"/m/x@20000"}, {"/m/z"}},
+        {"an older point saved after a Forget stays away", {},
+         {Do('b', TKind::Remember, "/m/x", 100), Do('a', TKind::Forget, "/m/x", 200), SaveAt('a', 210), SaveAt('b', 220)},
+         {}, {}},
+        {"a point kept after a Forget stands", {},
+         {Do('a', TKind::Forget, "/m/x", 100), SaveAt('a', 110), Do('b', TKind::Remember, "/m/x", 200), SaveAt('b', 220),
+          SaveAt('a', 230)},
+         {"/m/x@30000"}, {}},
+        {"an older entry saved after Clear recent stays away", {},
+         {Do('b', TKind::AddRecent, "/m/x", 100), Do('a', TKind::ClearRecent, "", 200), SaveAt('a', 210),
+          Do('b', TKind::AddRecent, "/m/y", 300), SaveAt('b', 320)},
+         {}, {"/m/y"}},
+        {"an older point saved after Resume off stays away", {},
+         {Do('b', TKind::Remember, "/m/x", 100), Do('a', TKind::ClearResume, "", 200), SaveAt('a', 210),
+          Do('b', TKind::Remember, "/m/y", 300), SaveAt('b', 320)},
+         {"/m/y@30000"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state.json");
+        ASSERT_TRUE(SaveStateFile(c.file, path));
+        TCopy copies[2];
+        copies[0].State = copies[1].State = LoadStateFile(path).State;
+        for (const TStep &step : c.steps) {
+            TCopy &copy = copies[step.Copy - 'a'];
+            if (step.Kind)
+                copy.Change(*step.Kind, step.Item, step.Position, step.At);
+            else
+                copy.Save(path, step.At);
+        }
+        const TStateLoad load = LoadStateFile(path);
+        EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
+        EXPECT_EQ(ResumeItems(load.State), c.resume);
+        EXPECT_EQ(load.State.Recent, c.recent);
+    }
+}
+
+// Saves that fail (a full disk) keep the changes for the next try: one per item, not one
+// per position kept, and none that a later Clear made pointless.
+TEST(StateFile, PendingChangesStayOnePerItem)
+{
+    struct Case {
+        const char *name;
+        QVector<TStateChange> made; // one a millisecond
+        QVector<int> pending;       // which of them wait to be saved
+    } const cases[] = {
+        {"positions of one item",
+         {{TKind::Remember, "/m/x", 1}, {TKind::Remember, "/m/y", 2}, {TKind::Remember, "/m/x", 3}}, {1, 2}},
+        {"a Forget after a position", {{TKind::Remember, "/m/x", 1}, {TKind::Forget, "/m/x"}}, {1}},
+        {"an item opened again", {{TKind::AddRecent, "/m/x"}, {TKind::AddRecent, "/m/y"}, {TKind::AddRecent, "/m/x"}}, {1, 2}},
+        {"Clear recent",
+         {{TKind::AddRecent, "/m/x"}, {TKind::Remember, "/m/x", 1}, {TKind::ClearRecent, ""}, {TKind::AddRecent, "/m/y"},
+          {TKind::ClearRecent, ""}},
+         {1, 4}},
+        {"Resume off",
+         {{TKind::Remember, "/m/x", 1}, {TKind::Forget, "/m/y"}, {TKind::AddRecent, "/m/x"}, {TKind::ClearResume, ""}},
+         {2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<TStateChange> made = c.made;
+        QVector<TStateChange> pending, expected;
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            made[i].AtMs = 100 + i;
+            AddPendingChange(pending, made[i]);
+        }
+        for (const int i : c.pending)
+            expected << made[i];
+        EXPECT_EQ(pending, expected);
+    }
+
+    // An evening of positions kept every few seconds into a full disk.
+    TCopy copy;
+    for (int i = 0; i < 5000; ++i)
+        copy.Change(TKind::Remember, QStringLiteral("/m/%1").arg(i % 3), 10000 + i, 1000 + i);
+    EXPECT_EQ(copy.Changes.size(), 3);
+    EXPECT_EQ(ResumeItems(copy.State), QStringList({"/m/2@14997", "/m/0@14998", "/m/1@14999"}));
+}
+
 // No text in the file is longer than it can be read back with: an item named by a tag
 // of megabytes is not kept, and the others stay when the program starts again.
 TEST(StateFile, NeverWrittenLargerThanItReadsBack)
@@ -306,9 +443,7 @@ TEST(StateFile, NeverWrittenLargerThanItReadsBack)
     TItemMemory tagged;
     tagged.Audio = TTrackChoice{2, "eng", QString(9 << 20, QLatin1Char('T'))};
     tagged.Subtitle = TTrackChoice{3, "ger", "Forced"};
-    const TStateChange taggedChange{TKind::Remember, "/m/b", 60000, 140, tagged};
-    ApplyStateChange(copy.State, taggedChange);
-    copy.Changes << taggedChange;
+    MakeStateChange(copy.State, copy.Changes, {TKind::Remember, "/m/b", 60000, 140, tagged});
     copy.Save(path);
     TStateLoad load = LoadStateFile(path);
     EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
