@@ -59,6 +59,7 @@ void TMainWindow::BindResume()
 void TMainWindow::LoadState()
 {
     FStateFile = StateFilePathFor(FConfigFile);
+    RemoveLeftoverTemporaries(FStateFile, FConfigFile);
     // Until this user's own file exists, what sits beside a read-only config.ini counts.
     const QString source = QFileInfo::exists(FStateFile) ? FStateFile : StateFilePathFor(ConfigSourceFile());
     TStateLoad load = LoadStateFile(source);

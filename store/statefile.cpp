@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "store/resume.h"
@@ -41,6 +42,8 @@ const QString kMemoryKey = QStringLiteral("memory");
 const QString kForgottenKey = QStringLiteral("forgotten");
 const QString kRecentClearedKey = QStringLiteral("recentCleared");
 const QString kResumeClearedKey = QStringLiteral("resumeCleared");
+// A temporary of config.ini this old is not one a save is writing now.
+constexpr qint64 kLeftoverAgeMs = 10 * 60 * 1000;
 // How long a save waits for another copy's save to finish.
 constexpr int kLockWaitMs = 3000;
 
@@ -264,6 +267,28 @@ bool SaveStateFile(const TPlayerState &state, const QString &path, QString *erro
 {
     TPlayerState fitting = state;
     return platform::WriteWholeFile(path, StateToFileBytes(fitting), error, platform::kOwnFile);
+}
+
+void RemoveLeftoverTemporaries(const QString &statePath, const QString &configPath)
+{
+    const auto remove = [](const QString &ownFile, const std::function<bool(const QFileInfo &)> &when) {
+        const QFileInfo own(ownFile);
+        const QDir folder = own.dir();
+        for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (platform::IsTemporaryNameFor(entry.fileName(), own.fileName()) && !entry.isSymLink() && when(entry))
+                QFile::remove(entry.filePath());
+    };
+    if (!statePath.isEmpty()) {
+        QLockFile lock(statePath + QStringLiteral(".lock"));
+        if (lock.tryLock(0))
+            remove(statePath, [](const QFileInfo &) { return true; });
+    }
+    if (!configPath.isEmpty()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        remove(configPath, [&now](const QFileInfo &entry) {
+            return std::abs(entry.lastModified().msecsTo(now)) > kLeftoverAgeMs;
+        });
+    }
 }
 
 TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes)

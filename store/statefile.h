@@ -97,6 +97,10 @@ QByteArray StateToFileBytes(TPlayerState &state);
 // Writes atomically, within the size the file can be read back at: a failed write
 // leaves the old file in place.
 bool SaveStateFile(const TPlayerState &state, const QString &path, QString *error = nullptr);
+// Removes what saves of copies of the program that were killed left beside the state
+// file and config.ini: state.json's temporaries (under the lock of its saves, so a
+// save running now keeps its own), config.ini's once they have not changed for a while.
+void RemoveLeftoverTemporaries(const QString &statePath, const QString &configPath);
 
 // One change a running copy made to its state. Changes are kept until they are saved
 // and then laid over what is on disk, so two copies running at once keep each

@@ -478,6 +478,35 @@ TEST(StateFile, NeverWrittenLargerThanItReadsBack)
     EXPECT_EQ(ResumeItems(load.State), QStringList({"/m/a@8000"}));
 }
 
+// What saves of a killed copy left beside the state file goes at the next start; what
+// a save going on now writes, and other files, stay.
+TEST(StateFile, LeftoversOfKilledSavesAreRemovedAtStart)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state.json");
+    const QString config = dir.filePath("config.ini");
+    for (const char *name : {"state.json", "state.json.123456", "state.json.654321", "config.ini", "config.ini.234567",
+                             "config.ini.345678", "state.json.12345", "state.json.bak", "list.cvl.456789"})
+        ASSERT_TRUE(WriteBytes(dir.filePath(name), "x"));
+    // config.ini.234567 was left an hour ago; a save of a copy running now has just
+    // written config.ini.345678.
+    QFile old(dir.filePath("config.ini.234567"));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    old.close();
+    RemoveLeftoverTemporaries(state, config);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"config.ini", "config.ini.345678", "list.cvl.456789", "state.json", "state.json.12345",
+                           "state.json.bak"}));
+
+    // While another copy saves, its temporary is its own.
+    ASSERT_TRUE(WriteBytes(dir.filePath("state.json.777777"), "x"));
+    QLockFile saving(state + ".lock");
+    ASSERT_TRUE(saving.lock());
+    RemoveLeftoverTemporaries(state, config);
+    EXPECT_TRUE(QFile::exists(dir.filePath("state.json.777777")));
+}
+
 TEST(StateFile, SaveWaitsForAnotherCopysLockAndThenGivesUp)
 {
     QTemporaryDir dir;
