@@ -12,6 +12,7 @@
 #include "store/fileavailability.h"
 #include "playlist/itemaddress.h"
 #include "store/resume.h"
+#include "tools/filecopy.h"
 #include "common/timetext.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -59,7 +60,9 @@ void TMainWindow::BindResume()
 void TMainWindow::LoadState()
 {
     FStateFile = StateFilePathFor(FConfigFile);
+    // What saves and copies of a copy of the program that was killed left behind.
     RemoveLeftoverTemporaries(FStateFile, FConfigFile);
+    RemoveTemporariesOfKilledCopies(FStateFile.isEmpty() ? QString() : QFileInfo(FStateFile).path());
     // Until this user's own file exists, what sits beside a read-only config.ini counts.
     const QString source = QFileInfo::exists(FStateFile) ? FStateFile : StateFilePathFor(ConfigSourceFile());
     TStateLoad load = LoadStateFile(source);
