@@ -13,6 +13,7 @@
 #include "playlist/itemaddress.h"
 #include "store/resume.h"
 #include "common/menucaption.h"
+#include "tools/filecopy.h"
 #include "common/timetext.h"
 #include "platform/prompts.h"
 #include "player/mpvplayer.h"
@@ -60,6 +61,9 @@ void TMainWindow::BindResume()
 void TMainWindow::LoadState()
 {
     FStateFile = StateFilePathFor(FConfigFile);
+    // What saves and copies of a copy of the program that was killed left behind.
+    RemoveLeftoverTemporaries(FStateFile, FConfigFile);
+    RemoveTemporariesOfKilledCopies(FStateFile.isEmpty() ? QString() : QFileInfo(FStateFile).path());
     // Until this user's own file exists, what sits beside a read-only config.ini counts.
     const QString source = QFileInfo::exists(FStateFile) ? FStateFile : StateFilePathFor(ConfigSourceFile());
     TStateLoad load = LoadStateFile(source);
@@ -104,9 +108,8 @@ QString TMainWindow::StoreState()
 void TMainWindow::ChangeState(TStateChange::TKind kind, const QString &item, qint32 positionMs,
                               const TItemMemory &memory)
 {
-    const TStateChange change{kind, item, positionMs, QDateTime::currentMSecsSinceEpoch(), memory};
-    ApplyStateChange(FPlayerState, change);
-    FStateChanges.append(change);
+    MakeStateChange(FPlayerState, FStateChanges,
+                    TStateChange{kind, item, positionMs, QDateTime::currentMSecsSinceEpoch(), memory});
 }
 
 qint32 TMainWindow::PrepareOpen(const QString &item)

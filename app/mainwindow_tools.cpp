@@ -322,8 +322,10 @@ void TMainWindow::FileSaveAsClick()
     if (!CopySaveDialog.Execute(FPrompts, this))
         return;
     const QString target = CopySaveDialog.FileName;
-    if (!FCopy)
+    if (!FCopy) {
         FCopy = std::make_unique<TFileCopyJob>();
+        FCopy->RecordFolder = FStateFile.isEmpty() ? QString() : QFileInfo(FStateFile).path();
+    }
     BeginBusy(TBusyWork::SavingCopy, [this] {
         FCopy->Cancel();
         CloseWorkProgress();

@@ -4,7 +4,8 @@
 // notices: libmpv's video output thread and the main thread at the same moment, and two
 // threads running the exit handlers crash. With a guard in place the thread that notices
 // stops where it is, the main thread saves through the callback, prints one line and
-// leaves with kDisplayLostStatus without running exit handlers.
+// leaves with kDisplayLostStatus without running exit handlers. Qt's notice comes as a
+// warning, which reaches the guard also where logging rules turn warnings off.
 #include <QStringList>
 
 #include <functional>

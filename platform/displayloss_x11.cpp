@@ -1,6 +1,7 @@
 #include "platform/displayloss.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
 
@@ -33,6 +34,30 @@ constexpr std::chrono::seconds kSaveGrace{12};
 // Xlib's and Qt's handlers are plain functions without a context argument: this is how
 // they find the guard. Set and cleared by the guard alone.
 std::atomic<TDisplayLossGuard::TImpl *> gGuard{nullptr};
+
+// Qt's xcb plugin says the connection broke with a plain warning, then calls exit():
+// the warning is how the loss is seen on the main thread. Logging rules that turn
+// warnings off (QT_LOGGING_RULES="*.warning=false", a qtlogging.ini) would drop it
+// before any handler sees it, and the program would end unsaved. The filter keeps
+// those warnings coming to the handler and remembers whether the rules wanted them
+// shown; the handler shows them only then.
+QLoggingCategory::CategoryFilter gPreviousFilter = nullptr;
+std::atomic<bool> gDefaultWarningsShown{true};
+
+bool IsDefaultCategory(const char *name)
+{
+    return name && qstrcmp(name, "default") == 0;
+}
+
+void KeepWarningsComing(QLoggingCategory *category)
+{
+    if (gPreviousFilter)
+        gPreviousFilter(category);
+    if (IsDefaultCategory(category->categoryName())) {
+        gDefaultWarningsShown.store(category->isWarningEnabled());
+        category->setEnabled(QtWarningMsg, true);
+    }
+}
 
 void WriteAll(const QByteArray &bytes)
 {
@@ -160,6 +185,8 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
         return;
     if (guard->OnMainThread() && guard->QtConnectionBroken())
         guard->End();
+    if (type == QtWarningMsg && IsDefaultCategory(context.category) && !gDefaultWarningsShown.load())
+        return;
     PassOn(guard->PreviousMessageHandler, type, context, text);
 }
 
@@ -195,6 +222,7 @@ TDisplayLossGuard::TDisplayLossGuard(std::function<QStringList()> save)
 #endif
     gGuard.store(&impl);
     impl.PreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
+    gPreviousFilter = QLoggingCategory::installFilter(KeepWarningsComing);
 #ifdef CORVENA_HAVE_XSS
     impl.PreviousIOHandler = XSetIOErrorHandler(OnXlibIOError);
 #endif
@@ -208,6 +236,8 @@ TDisplayLossGuard::~TDisplayLossGuard()
 #ifdef CORVENA_HAVE_XSS
     XSetIOErrorHandler(impl.PreviousIOHandler);
 #endif
+    QLoggingCategory::installFilter(gPreviousFilter);
+    gPreviousFilter = nullptr;
     qInstallMessageHandler(impl.PreviousMessageHandler);
     gGuard.store(nullptr);
 }

@@ -8,6 +8,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
+#include <sys/types.h>
+
 namespace platform {
 
 struct TSaveOptions {
@@ -15,7 +19,8 @@ struct TSaveOptions {
     // user placed fails in a folder that has gone.
     bool MakeFolder = false;
     // An existing file may be rewritten in place when its folder refuses new files.
-    // Only for small files written at once: a cancelled copy could not be undone.
+    // Only for small files written at once: the old content is kept in memory until
+    // the new one is synced, and put back when a write fails.
     bool InPlaceAllowed = false;
 };
 
@@ -26,11 +31,14 @@ public:
     TSafeFileWriter(const TSafeFileWriter &) = delete;
     TSafeFileWriter &operator=(const TSafeFileWriter &) = delete;
 
-    // Makes the target's folder when asked to and opens the temporary file.
+    // Makes the target's folder when asked to, finds the file the path stands for
+    // (through any links) and opens the temporary file.
     bool Open();
     bool Write(QByteArrayView bytes);
-    // Syncs and puts the new content in place of the old.
-    bool Commit();
+    // Syncs and puts the new content in place of the old. stillWanted, when given, is
+    // asked once the content is synced, just before it replaces the old one: false
+    // drops the save (a cancel that came during the sync), and Cancelled() says so.
+    bool Commit(const std::function<bool()> &stillWanted = {});
     // Drops what was written; the old file stays.
     void Cancel();
 
@@ -38,19 +46,34 @@ public:
     const QString &Error() const { return FError; }
     // Whether the save went in place (the folder refused a temporary file).
     bool WritesInPlace() const { return FInPlace; }
+    bool Cancelled() const { return FCancelled; }
+    // The file that gets the content, once opened: the path, or what its links lead to.
+    const QString &Target() const { return FTarget; }
+    // The temporary file while the save runs; empty before, after, and in place.
+    const QString &Temporary() const { return FTemporary; }
 
 private:
     bool Fail(int err);
-    void CloseAndRemoveTemporary();
+    bool CommitInPlace();
 
-    QString FTarget; // where it lands: the path, or what the path links to
+    QString FPath;
+    QString FTarget;
     QString FTemporary;
     TSaveOptions FOptions;
     int FFd = -1;
     bool FInPlace = false;
     bool FFailed = false;
+    bool FCancelled = false;
+    QByteArray FInPlaceBytes; // in place, the new content waits here for Commit
     QString FError;
 };
+
+// One write call: ::write, or ::pwrite at a base offset plus at (what went before).
+using TWriteCall = std::function<ssize_t(const char *data, size_t size, qint64 at)>;
+// Writes all of bytes, going on after short and interrupted writes. Returns 0, or the
+// error that stopped it; a write that takes no byte and reports nothing is EIO, as
+// asking again would get the same. *written says how many bytes went.
+int WriteAll(const TWriteCall &write, QByteArrayView bytes, qint64 *written = nullptr);
 
 // The whole content at once through TSafeFileWriter. On failure *error says why.
 bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error, TSaveOptions options);
@@ -58,5 +81,9 @@ bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error
 // config.ini, state.json and the like: the folder is made, and the file rewritten in
 // place where the folder takes no new file.
 inline constexpr TSaveOptions kOwnFile{true, true};
+
+// Whether name is one the writer gives its temporary files for a target called
+// targetName (a name well within the length limit): that name, a dot and six digits.
+bool IsTemporaryNameFor(const QString &name, const QString &targetName);
 
 } // namespace platform

@@ -12,7 +12,8 @@ class TStopSignals {
 public:
     // Make it on the main thread once the QApplication exists. onStop runs on the main
     // thread, once: a second signal meets the system's own action (the program ends
-    // at once), so a close that hangs can still be ended.
+    // at once), so a close that hangs can still be ended, and so can a program whose
+    // main thread is stuck and never gets to the first.
     explicit TStopSignals(std::function<void()> onStop);
     // Puts the system's own actions back.
     ~TStopSignals();

@@ -18,10 +18,24 @@ constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // A signal handler has no context argument: this is how it finds the pipe. Set and
 // cleared by the guard alone.
 std::atomic<int> gWriteEnd{-1};
+// A stop was asked for; the main thread may not have seen it yet.
+std::atomic<bool> gAsked{false};
 
 void OnStopSignal(int signal)
 {
     const int savedErrno = errno;
+    // Asked again before the main thread put the system's action back: it may be stuck
+    // (a read from a dead network mount) and never read the pipe. The system's action
+    // ends the program, as the second signal would meet once the close had begun.
+    if (gAsked.exchange(true)) {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+        raise(signal); // delivered, now to the system's action, as this handler returns
+        errno = savedErrno;
+        return;
+    }
     const int fd = gWriteEnd.load();
     if (fd >= 0) {
         const unsigned char byte = static_cast<unsigned char>(signal);
@@ -115,6 +129,7 @@ TStopSignals::TStopSignals(std::function<void()> onStop) : FImpl(std::make_uniqu
     FImpl->WriteEnd.Reset(fds[1]);
     FImpl->Notifier = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
     QObject::connect(FImpl->Notifier.get(), &QSocketNotifier::activated, [impl = FImpl.get()] { impl->Drain(); });
+    gAsked.store(false);
     gWriteEnd.store(fds[1]);
     FImpl->Install();
 }

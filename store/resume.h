@@ -41,7 +41,25 @@ void AddRecentItem(QStringList &recent, const QString &item);
 void AddRecentItem(TPlayerState &state, const QString &item, qint64 savedMs);
 
 // Makes a change to a state. A change older than what the state already holds for
-// the item gives way to it, so the newer of two copies' changes wins.
+// the item gives way to it, so the newer of two copies' changes wins; so does one
+// older than a Forget of the item or a Clear of its list. An item too long to be kept
+// is not kept; a track choice or an aspect too long is left out of the memory.
 void ApplyStateChange(TPlayerState &state, const TStateChange &change);
+// Times later than nowMs become unknown (0), as if from before times were kept. A
+// clock stepped back, another system on a shared home or a dual boot leaves such
+// times; taken as they are they would outrank every change until the clock caught up.
+void ForgetFutureTimes(TPlayerState &state, qint64 nowMs);
+// Adds change to the changes not yet saved, in place of those it makes pointless: a
+// position or Forget for an item replaces the item's earlier one, an AddRecent the
+// item's earlier one, and a Clear what it clears. However long saves fail, there is
+// one change per item. The changes' times keep their order.
+void AddPendingChange(QVector<TStateChange> &pending, const TStateChange &change);
+// Changes are laid over a file in the order they were made; their times keep that
+// order once a clock went back: each is made earlier than the one after it, and the
+// last no later than latestMs.
+void KeepChangesInOrder(QVector<TStateChange> &changes, qint64 latestMs);
+// What a running copy does with a change it makes now: the state as it sees it takes
+// it (times from the future set aside first), and it waits in pending for the save.
+void MakeStateChange(TPlayerState &state, QVector<TStateChange> &pending, const TStateChange &change);
 // A recent entry can be opened: a web address always, a file or folder while it exists.
 bool RecentItemAvailable(const QString &item);

@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QDateTime>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "store/resume.h"
@@ -18,9 +20,14 @@
 
 namespace {
 
+// Still 1: what was added since is left alone by a version that does not know it.
 constexpr int kVersion = 1;
-// Far more than the bounded lists ever take; anything larger is not our file.
+// The largest file written: far more than the bounded lists take with items of common
+// length, and what the version before reads.
 constexpr qint64 kMaxStateBytes = 8 * 1024 * 1024;
+// The largest file read: a version before wrote whatever it held, a huge item too,
+// and its other entries are worth finding. Anything larger is not our file.
+constexpr qint64 kMaxReadBytes = 64 * 1024 * 1024;
 
 const QString kRecentKey = QStringLiteral("recent");
 const QString kResumeKey = QStringLiteral("resume");
@@ -31,6 +38,12 @@ const QString kSavedKey = QStringLiteral("saved");
 const QString kRecentSavedKey = QStringLiteral("recentSaved");
 // An entry's choices besides its position; left out when there are none.
 const QString kMemoryKey = QStringLiteral("memory");
+// What was forgotten or cleared and when; left out while there is nothing.
+const QString kForgottenKey = QStringLiteral("forgotten");
+const QString kRecentClearedKey = QStringLiteral("recentCleared");
+const QString kResumeClearedKey = QStringLiteral("resumeCleared");
+// A temporary of config.ini this old is not one a save is writing now.
+constexpr qint64 kLeftoverAgeMs = 10 * 60 * 1000;
 // How long a save waits for another copy's save to finish.
 constexpr int kLockWaitMs = 3000;
 
@@ -55,9 +68,11 @@ std::optional<TTrackChoice> TrackFromJson(const QJsonValue &value)
 {
     const QJsonObject o = value.toObject();
     const double id = o.value(QStringLiteral("id")).toDouble(-1);
-    if (!(id >= 0 && id < 1e9) || id != std::floor(id))
+    const QString lang = o.value(QStringLiteral("lang")).toString();
+    const QString title = o.value(QStringLiteral("title")).toString();
+    if (!(id >= 0 && id < 1e9) || id != std::floor(id) || lang.size() > kMaxTagChars || title.size() > kMaxTagChars)
         return std::nullopt;
-    return TTrackChoice{qint64(id), o.value(QStringLiteral("lang")).toString(), o.value(QStringLiteral("title")).toString()};
+    return TTrackChoice{qint64(id), lang, title};
 }
 
 QJsonObject MemoryToJson(const TItemMemory &m)
@@ -92,6 +107,8 @@ TItemMemory MemoryFromJson(const QJsonValue &value)
     m.SubtitleDelayMs = delay("subtitleDelay");
     m.AudioDelayMs = delay("audioDelay");
     m.Aspect = o.value(QStringLiteral("aspect")).toString();
+    if (m.Aspect.size() > kMaxTagChars)
+        m.Aspect.clear();
     const int rotation = o.value(QStringLiteral("rotation")).toInt(0);
     m.Rotation = rotation > 0 && rotation < 360 && rotation % 90 == 0 ? rotation : 0;
     return m;
@@ -121,10 +138,20 @@ QByteArray StateToBytes(const TPlayerState &state)
             entry.insert(kMemoryKey, MemoryToJson(e.Memory));
         resume.append(entry);
     }
-    const QJsonObject root{{QStringLiteral("version"), kVersion},
-                           {kRecentKey, recent},
-                           {kRecentSavedKey, recentSaved},
-                           {kResumeKey, resume}};
+    QJsonObject root{{QStringLiteral("version"), kVersion},
+                     {kRecentKey, recent},
+                     {kRecentSavedKey, recentSaved},
+                     {kResumeKey, resume}};
+    if (!state.Forgotten.isEmpty()) {
+        QJsonArray forgotten;
+        for (const TForgottenEntry &f : state.Forgotten)
+            forgotten.append(QJsonObject{{kItemKey, f.Item}, {kSavedKey, double(f.AtMs)}});
+        root.insert(kForgottenKey, forgotten);
+    }
+    if (state.RecentClearedMs > 0)
+        root.insert(kRecentClearedKey, double(state.RecentClearedMs));
+    if (state.ResumeClearedMs > 0)
+        root.insert(kResumeClearedKey, double(state.ResumeClearedMs));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -146,17 +173,29 @@ std::optional<TPlayerState> StateFromBytes(const QByteArray &bytes, QString *err
 
     // Read with the tolerance of config.ini: an entry of the wrong shape is left out,
     // the rest is kept. Recent is newest first, so adding from the end rebuilds it.
+    // An item too long to keep (from a version that kept any) is left out alone.
     TPlayerState state;
+    const auto keptItem = [](const QJsonValue &item) {
+        return item.isString() && !item.toString().isEmpty() && item.toString().size() <= kMaxItemChars;
+    };
     const QJsonArray recent = root.value(kRecentKey).toArray();
     const QJsonArray recentSaved = root.value(kRecentSavedKey).toArray();
     for (qsizetype i = recent.size() - 1; i >= 0; --i)
-        if (recent.at(i).isString())
+        if (keptItem(recent.at(i)))
             AddRecentItem(state, AddressWithoutSecrets(recent.at(i).toString()), SavedTime(recentSaved.at(i)));
+    for (const QJsonValue &v : root.value(kForgottenKey).toArray()) {
+        const QJsonObject entry = v.toObject();
+        const qint64 at = SavedTime(entry.value(kSavedKey));
+        if (keptItem(entry.value(kItemKey)) && at > 0)
+            ApplyStateChange(state, {TStateChange::TKind::Forget, entry.value(kItemKey).toString(), 0, at});
+    }
+    state.RecentClearedMs = SavedTime(root.value(kRecentClearedKey));
+    state.ResumeClearedMs = SavedTime(root.value(kResumeClearedKey));
     for (const QJsonValue &v : root.value(kResumeKey).toArray()) {
         const QJsonObject entry = v.toObject();
         const QJsonValue item = entry.value(kItemKey);
         const QJsonValue position = entry.value(kPositionKey);
-        if (!item.isString() || item.toString().isEmpty() || !position.isDouble())
+        if (!keptItem(item) || !position.isDouble())
             continue;
         const double ms = position.toDouble();
         if (!(ms > 0 && ms <= std::numeric_limits<qint32>::max()))
@@ -177,8 +216,8 @@ TStateLoad LoadStateFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
-    } else if (file.size() > kMaxStateBytes) {
-        reason = QStringLiteral("larger than %1 bytes").arg(kMaxStateBytes);
+    } else if (file.size() > kMaxReadBytes) {
+        reason = QStringLiteral("larger than %1 bytes").arg(kMaxReadBytes);
     } else {
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
@@ -190,10 +229,17 @@ TStateLoad LoadStateFile(const QString &path)
     if (reason.isEmpty())
         return result;
 
-    // Keep the damaged file for whoever wants to look at it; the next save starts afresh.
-    const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    if (QFile::rename(path, aside))
+    // Keep the damaged file for whoever wants to look at it, beside any set aside
+    // before (the first damage may be the one that tells what happened); the next save
+    // starts afresh.
+    QString aside;
+    for (int n = 1; n < 10000 && aside.isEmpty(); ++n) {
+        const QString name = path + QStringLiteral(".damaged") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
+        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
+            aside = name;
+    }
+    // Qt's rename never replaces a file of that name.
+    if (!aside.isEmpty() && QFile::rename(path, aside))
         result.Problem = QStringLiteral("The state file %1 could not be read (%2). It was set aside as %3; "
                                         "resume positions and recent items start afresh.")
                              .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(aside));
@@ -204,12 +250,54 @@ TStateLoad LoadStateFile(const QString &path)
     return result;
 }
 
+QByteArray StateToFileBytes(TPlayerState &state)
+{
+    QByteArray bytes = StateToBytes(state);
+    // Only items and texts near their limits, by the hundred, come this far; the oldest
+    // eighth goes at a time.
+    while (bytes.size() > kMaxStateBytes && !(state.Resume.isEmpty() && state.Forgotten.isEmpty())) {
+        state.Resume.remove(0, (state.Resume.size() + 7) / 8);
+        state.Forgotten.remove(0, (state.Forgotten.size() + 7) / 8);
+        bytes = StateToBytes(state);
+    }
+    return bytes;
+}
+
 bool SaveStateFile(const TPlayerState &state, const QString &path, QString *error)
 {
-    return platform::WriteWholeFile(path, StateToBytes(state), error, platform::kOwnFile);
+    TPlayerState fitting = state;
+    return platform::WriteWholeFile(path, StateToFileBytes(fitting), error, platform::kOwnFile);
+}
+
+void RemoveLeftoverTemporaries(const QString &statePath, const QString &configPath)
+{
+    const auto remove = [](const QString &ownFile, const std::function<bool(const QFileInfo &)> &when) {
+        const QFileInfo own(ownFile);
+        const QDir folder = own.dir();
+        for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (platform::IsTemporaryNameFor(entry.fileName(), own.fileName()) && !entry.isSymLink() && when(entry))
+                QFile::remove(entry.filePath());
+    };
+    if (!statePath.isEmpty()) {
+        QLockFile lock(statePath + QStringLiteral(".lock"));
+        if (lock.tryLock(0))
+            remove(statePath, [](const QFileInfo &) { return true; });
+    }
+    if (!configPath.isEmpty()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        remove(configPath, [&now](const QFileInfo &entry) {
+            return std::abs(entry.lastModified().msecsTo(now)) > kLeftoverAgeMs;
+        });
+    }
 }
 
 TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes)
+{
+    return SaveStateChanges(path, current, changes, QDateTime::currentMSecsSinceEpoch());
+}
+
+TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes,
+                            qint64 nowMs)
 {
     TStateSave result;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -225,14 +313,19 @@ TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, co
 
     TPlayerState merged = current;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxStateBytes)
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxReadBytes)
         if (std::optional<TPlayerState> onDisk = StateFromBytes(file.readAll()))
             merged = std::move(*onDisk);
     file.close();
-    for (const TStateChange &change : changes)
+    ForgetFutureTimes(merged, nowMs);
+    // A change made while this copy's clock was ahead counts as made no later than now.
+    QVector<TStateChange> inOrder = changes;
+    KeepChangesInOrder(inOrder, nowMs);
+    for (const TStateChange &change : std::as_const(inOrder))
         ApplyStateChange(merged, change);
 
-    if (!SaveStateFile(merged, path, &result.Error))
+    // What the file holds is what this copy goes on with.
+    if (!platform::WriteWholeFile(path, StateToFileBytes(merged), &result.Error, platform::kOwnFile))
         return result;
     result.Saved = true;
     result.State = std::move(merged);

@@ -42,14 +42,34 @@ struct TResumeEntry {
     bool operator==(const TResumeEntry &) const = default;
 };
 
+// A resume point that was forgotten (the item finished, or started again near its
+// start), and when.
+struct TForgottenEntry {
+    QString Item;
+    qint64 AtMs = 0;
+
+    bool operator==(const TForgottenEntry &) const = default;
+};
+
 struct TPlayerState {
     QVector<TResumeEntry> Resume; // least recently saved first
     QStringList Recent;           // newest first
     // When each recent entry was opened, by the item's identity key; 0 when unknown.
     QHash<QString, qint64> RecentSavedMs;
+    // What was taken away and when, so that an older change from another copy, saved
+    // after it, does not bring it back. 0: never (or before the file kept it).
+    QVector<TForgottenEntry> Forgotten; // least recently forgotten first
+    qint64 RecentClearedMs = 0;
+    qint64 ResumeClearedMs = 0;
 
     bool operator==(const TPlayerState &) const = default;
 };
+
+// An item's text longer than this is not kept: no path is, and an address this long
+// carries data rather than naming a place.
+inline constexpr int kMaxItemChars = 8192;
+// A track's language or title or an aspect longer than this is not kept with the item.
+inline constexpr int kMaxTagChars = 1024;
 
 // File name of the state file; it sits in config.ini's folder.
 inline constexpr char kStateFileName[] = "state.json";
@@ -67,10 +87,20 @@ struct TStateLoad {
     QString Problem; // empty when the file was read or there was none; else a message for the user
 };
 // Reads the state file. A missing file is an empty state. A damaged or unreadable one
-// is renamed to path + ".damaged" (replacing an older one) and Problem says so.
+// is renamed to path + ".damaged" (or ".damaged.2" and on, keeping those set aside
+// before) and Problem says so.
 TStateLoad LoadStateFile(const QString &path);
-// Writes atomically: a failed write leaves the old file in place.
+// The file's bytes for state, which is made to fit first: the oldest resume points
+// and records of forgotten ones go until the file is small enough to be read back,
+// by this version and by the one before.
+QByteArray StateToFileBytes(TPlayerState &state);
+// Writes atomically, within the size the file can be read back at: a failed write
+// leaves the old file in place.
 bool SaveStateFile(const TPlayerState &state, const QString &path, QString *error = nullptr);
+// Removes what saves of copies of the program that were killed left beside the state
+// file and config.ini: state.json's temporaries (under the lock of its saves, so a
+// save running now keeps its own), config.ini's once they have not changed for a while.
+void RemoveLeftoverTemporaries(const QString &statePath, const QString &configPath);
 
 // One change a running copy made to its state. Changes are kept until they are saved
 // and then laid over what is on disk, so two copies running at once keep each
@@ -93,4 +123,7 @@ struct TStateSave {
 };
 // Under a lock beside the file: reads the file, lays changes over it and writes the
 // result. A missing or unreadable file counts as current, the state of this copy.
+// Times in the file later than nowMs (a clock that was ahead) count as unknown.
+TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes,
+                            qint64 nowMs);
 TStateSave SaveStateChanges(const QString &path, const TPlayerState &current, const QVector<TStateChange> &changes);

@@ -8,12 +8,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/commandline.h"
 #include "platform/platform.h"
+#include "platform/stopsignals.h"
 #include "testsupport.h"
 
 using platform::TVideoOutput;
@@ -191,4 +193,41 @@ TEST(ProgramProcess, ABrokenPipeIsAnErrorHereAndTheDefaultInProgramsStartedFromH
     EXPECT_EQ(got, 1) << "the write to a broken pipe ended the process";
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+}
+
+// A logout's SIGTERM or Ctrl+C asks the window to close; when the window's thread is
+// stuck (a read from a dead network mount) it never gets to, and a second one, of
+// either kind, ends the program. Run in a child: the signals' actions are the process's.
+TEST(ProgramProcess, ASecondStopSignalEndsAProgramWhoseWindowIsStuck)
+{
+    const std::pair<int, int> cases[] = {{SIGTERM, SIGTERM}, {SIGINT, SIGINT}, {SIGTERM, SIGINT}, {SIGHUP, SIGTERM}};
+    for (const auto &[first, second] : cases) {
+        SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second));
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            close(report[0]);
+            bool asked = false;
+            const platform::TStopSignals stop([&asked] { asked = true; });
+            // The event loop never runs again here: the window's thread is stuck.
+            raise(first);
+            const char alive = asked ? 'A' : 'W'; // asked already would be a handler doing too much
+            if (write(report[1], &alive, 1) != 1)
+                _exit(10);
+            raise(second);
+            _exit(11); // still here: nothing could end the program but SIGKILL
+        }
+        close(report[1]);
+        char said = 0;
+        const ssize_t got = read(report[0], &said, 1);
+        close(report[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(got, 1) << "the first signal ended the program before its window could close";
+        EXPECT_EQ(said, 'W');
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), second);
+    }
 }

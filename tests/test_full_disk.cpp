@@ -26,37 +26,6 @@
 #include "tools/screenshot.h"
 #include "tools/thumbsheet.h"
 
-namespace {
-
-// Lowers the file-size limit for its lifetime; writes past it fail with EFBIG instead
-// of the signal ending the process.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        FOk = getrlimit(RLIMIT_FSIZE, &FSaved) == 0;
-        FHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FSaved;
-        limit.rlim_cur = bytes;
-        FOk = FOk && setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit &) = delete;
-    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
-    bool Ok() const { return FOk; }
-
-private:
-    rlimit FSaved{};
-    void (*FHandler)(int) = SIG_DFL;
-    bool FOk = false;
-};
-
-} // namespace
-
 TEST(FullDisk, ConfigAndPlaylistSavesFailAndKeepTheOldFile)
 {
     QTemporaryDir tmp;

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 
@@ -165,11 +167,14 @@ TEST(StateFile, DamagedOrUnreadableFileIsSetAsideMissingFileIsEmpty)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(ReadAll(path + ".damaged"), garbage); // kept as it was
 
-    // Something at the file's place that cannot be read as a file at all.
+    // Something at the file's place that cannot be read as a file at all. It is set
+    // aside beside the first, which stays as it was.
     ASSERT_TRUE(QDir().mkdir(path));
     TStateLoad unreadable = LoadStateFile(path);
-    EXPECT_FALSE(unreadable.Problem.isEmpty());
+    EXPECT_TRUE(unreadable.Problem.contains(path + ".damaged.2")) << unreadable.Problem.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(path + ".damaged.2").isDir());
+    EXPECT_EQ(ReadAll(path + ".damaged"), garbage);
 
     // A new save works after either.
     TPlayerState state;
@@ -218,13 +223,11 @@ struct TCopy {
 
     void Change(TKind kind, const QString &item, qint32 position, qint64 at)
     {
-        const TStateChange change{kind, item, position, at};
-        ApplyStateChange(State, change);
-        Changes << change;
+        MakeStateChange(State, Changes, {kind, item, position, at});
     }
-    void Save(const QString &path)
+    void Save(const QString &path, std::optional<qint64> nowMs = std::nullopt)
     {
-        TStateSave save = SaveStateChanges(path, State, Changes);
+        TStateSave save = nowMs ? SaveStateChanges(path, State, Changes, *nowMs) : SaveStateChanges(path, State, Changes);
         ASSERT_TRUE(save.Saved) << save.Error.toStdString();
         State = save.State;
         Changes.clear();
@@ -262,10 +265,10 @@ TEST(StateFile, TwoCopiesKeepEachOthersChangesAndTheNewerWins)
     a.Save(path);
     EXPECT_EQ(ResumeItems(a.State), QStringList({"/m/y@40000", "/m/z@2000"}));
 
-    // A clears Recent; what B opened after the clear stays, and the list is by time.
+    // A clears Recent; what B opened after the clear stays, what it opened before goes.
     a.Change(TKind::ClearRecent, QString(), 0, 600);
-    b.Change(TKind::AddRecent, "/m/w", 0, 700);
     b.Change(TKind::AddRecent, "/m/x", 0, 550);
+    b.Change(TKind::AddRecent, "/m/w", 0, 700);
     b.Save(path);
     a.Save(path);
     EXPECT_EQ(LoadStateFile(path).State.Recent, QStringList({"/m/w"}));
@@ -284,6 +287,224 @@ TEST(StateFile, TwoCopiesKeepEachOthersChangesAndTheNewerWins)
     TPlayerState merged = *old;
     ApplyStateChange(merged, {TKind::AddRecent, "/m/c", 0, 50});
     EXPECT_EQ(merged.Recent, QStringList({"/m/c", "/m/a", "/m/b"}));
+}
+
+namespace {
+
+// A time far ahead of every "now" below: a clock that was wrong, another system's.
+constexpr qint64 kAhead = 4102444800000; // 2100-01-01
+
+struct TStep {
+    char Copy;                 // 'a' or 'b'
+    std::optional<TKind> Kind; // none: the copy saves, its clock at At
+    QString Item;
+    qint64 At;
+    qint32 Position = 30000;
+};
+TStep Do(char copy, TKind kind, const QString &item, qint64 at, qint32 position = 30000)
+{
+    return {copy, kind, item, at, position};
+}
+TStep SaveAt(char copy, qint64 at)
+{
+    return {copy, std::nullopt, QString(), at};
+}
+
+} // namespace
+
+// Two copies share one file, one of them or the file with a clock ahead of the other's.
+// Whatever the clocks say, a change made now takes effect; and what a Forget or a Clear
+// took away stays away when an older change from the other copy is saved after it.
+TEST(StateFile, MergesWithClocksAheadAndWhatWasTakenAway)
+{
+    TPlayerState aheadPoint;
+    RememberPosition(aheadPoint.Resume, "/m/x", 10000, kAhead);
+    TPlayerState aheadRecent;
+    for (int i = 0; i < kRecentLimit; ++i)
+        AddRecentItem(aheadRecent, QStringLiteral("/m/old%1").arg(i), kAhead + i);
+    TPlayerState aheadForgotten;
+    aheadForgotten.Forgotten = {{"/m/x", kAhead}};
+    aheadForgotten.RecentClearedMs = kAhead;
+    aheadForgotten.ResumeClearedMs = kAhead;
+
+    struct Case {
+        const char *name;
+        TPlayerState file; // as the two copies found it
+        QVector<TStep> steps;
+        QStringList resume, recent; // what the file holds at the end
+    } const cases[] = {
+        {"a point saved with a clock ahead still moves on", aheadPoint,
+         {Do('a', TKind::Remember, "/m/x", 100, 20000), SaveAt('a', 150)}, {"/m/x@20000"}, {}},
+        {"Clear recent clears entries from ahead", aheadRecent,
+         {Do('a', TKind::ClearRecent, "", 100), SaveAt('a', 150)}, {}, {}},
+        {"Resume off clears points from ahead", aheadPoint,
+         {Do('a', TKind::ClearResume, "", 100), SaveAt('a', 150)}, {}, {}},
+        {"a new item goes above ten from ahead", aheadRecent,
+         {Do('a', TKind::AddRecent, "/m/new", 100), SaveAt('a', 150)}, {},
+         {"/m/new", "/m/old9", "/m/old8", "/m/old7", "/m/old6", "/m/old5", "/m/old4", "/m/old3", "/m/old2", "/m/old1"}},
+        {"records from ahead keep nothing away", aheadForgotten,
+         {Do('a', TKind::Remember, "/m/x", 100), Do('a', TKind::AddRecent, "/m/x", 100), SaveAt('a', 150)},
+         {"/m/x@30000"}, {"/m/x"}},
+        {"the clock stepped back while a copy ran", {},
+         {Do('a', TKind::Remember, "/m/x", kAhead, 10000), Do('a', TKind::ClearRecent, "", kAhead),
+          Do('a', TKind::Remember, "/m/x", 100, 20000), Do('a', TKind::AddRecent, "/m/z", 110), SaveAt('a', 150)},
+         {"/m/x@20000"}, {"/m/z"}},
+        {"an older point saved after a Forget stays away", {},
+         {Do('b', TKind::Remember, "/m/x", 100), Do('a', TKind::Forget, "/m/x", 200), SaveAt('a', 210), SaveAt('b', 220)},
+         {}, {}},
+        {"a point kept after a Forget stands", {},
+         {Do('a', TKind::Forget, "/m/x", 100), SaveAt('a', 110), Do('b', TKind::Remember, "/m/x", 200), SaveAt('b', 220),
+          SaveAt('a', 230)},
+         {"/m/x@30000"}, {}},
+        {"an older entry saved after Clear recent stays away", {},
+         {Do('b', TKind::AddRecent, "/m/x", 100), Do('a', TKind::ClearRecent, "", 200), SaveAt('a', 210),
+          Do('b', TKind::AddRecent, "/m/y", 300), SaveAt('b', 320)},
+         {}, {"/m/y"}},
+        {"an older point saved after Resume off stays away", {},
+         {Do('b', TKind::Remember, "/m/x", 100), Do('a', TKind::ClearResume, "", 200), SaveAt('a', 210),
+          Do('b', TKind::Remember, "/m/y", 300), SaveAt('b', 320)},
+         {"/m/y@30000"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state.json");
+        ASSERT_TRUE(SaveStateFile(c.file, path));
+        TCopy copies[2];
+        copies[0].State = copies[1].State = LoadStateFile(path).State;
+        for (const TStep &step : c.steps) {
+            TCopy &copy = copies[step.Copy - 'a'];
+            if (step.Kind)
+                copy.Change(*step.Kind, step.Item, step.Position, step.At);
+            else
+                copy.Save(path, step.At);
+        }
+        const TStateLoad load = LoadStateFile(path);
+        EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
+        EXPECT_EQ(ResumeItems(load.State), c.resume);
+        EXPECT_EQ(load.State.Recent, c.recent);
+    }
+}
+
+// Saves that fail (a full disk) keep the changes for the next try: one per item, not one
+// per position kept, and none that a later Clear made pointless.
+TEST(StateFile, PendingChangesStayOnePerItem)
+{
+    struct Case {
+        const char *name;
+        QVector<TStateChange> made; // one a millisecond
+        QVector<int> pending;       // which of them wait to be saved
+    } const cases[] = {
+        {"positions of one item",
+         {{TKind::Remember, "/m/x", 1}, {TKind::Remember, "/m/y", 2}, {TKind::Remember, "/m/x", 3}}, {1, 2}},
+        {"a Forget after a position", {{TKind::Remember, "/m/x", 1}, {TKind::Forget, "/m/x"}}, {1}},
+        {"an item opened again", {{TKind::AddRecent, "/m/x"}, {TKind::AddRecent, "/m/y"}, {TKind::AddRecent, "/m/x"}}, {1, 2}},
+        {"Clear recent",
+         {{TKind::AddRecent, "/m/x"}, {TKind::Remember, "/m/x", 1}, {TKind::ClearRecent, ""}, {TKind::AddRecent, "/m/y"},
+          {TKind::ClearRecent, ""}},
+         {1, 4}},
+        {"Resume off",
+         {{TKind::Remember, "/m/x", 1}, {TKind::Forget, "/m/y"}, {TKind::AddRecent, "/m/x"}, {TKind::ClearResume, ""}},
+         {2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<TStateChange> made = c.made;
+        QVector<TStateChange> pending, expected;
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            made[i].AtMs = 100 + i;
+            AddPendingChange(pending, made[i]);
+        }
+        for (const int i : c.pending)
+            expected << made[i];
+        EXPECT_EQ(pending, expected);
+    }
+
+    // An evening of positions kept every few seconds into a full disk.
+    TCopy copy;
+    for (int i = 0; i < 5000; ++i)
+        copy.Change(TKind::Remember, QStringLiteral("/m/%1").arg(i % 3), 10000 + i, 1000 + i);
+    EXPECT_EQ(copy.Changes.size(), 3);
+    EXPECT_EQ(ResumeItems(copy.State), QStringList({"/m/2@14997", "/m/0@14998", "/m/1@14999"}));
+}
+
+// No text in the file is longer than it can be read back with: an item named by a tag
+// of megabytes is not kept, and the others stay when the program starts again.
+TEST(StateFile, NeverWrittenLargerThanItReadsBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    const QString huge = QStringLiteral("/m/") + QString(9 << 20, QLatin1Char('t'));
+    TCopy copy;
+    copy.Change(TKind::AddRecent, "/m/a", 0, 100);
+    copy.Change(TKind::Remember, "/m/a", 40000, 110);
+    copy.Change(TKind::AddRecent, huge, 0, 120);
+    copy.Change(TKind::Remember, huge, 50000, 130);
+    TItemMemory tagged;
+    tagged.Audio = TTrackChoice{2, "eng", QString(9 << 20, QLatin1Char('T'))};
+    tagged.Subtitle = TTrackChoice{3, "ger", "Forced"};
+    MakeStateChange(copy.State, copy.Changes, {TKind::Remember, "/m/b", 60000, 140, tagged});
+    copy.Save(path);
+    TStateLoad load = LoadStateFile(path);
+    EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
+    EXPECT_EQ(load.State.Recent, QStringList({"/m/a"}));
+    EXPECT_EQ(ResumeItems(load.State), QStringList({"/m/a@40000", "/m/b@60000"}));
+    const std::optional<TItemMemory> memory = ResumeMemory(load.State.Resume, "/m/b");
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->Audio, std::nullopt); // the choice whose title was too long
+    EXPECT_EQ(memory->Subtitle, (TTrackChoice{3, "ger", "Forced"}));
+
+    // Items at the longest kept, of characters the file spells out at six bytes each:
+    // the oldest points go until the file reads back, the newest stay.
+    TPlayerState many;
+    for (int i = 0; i < 200; ++i)
+        RememberPosition(many.Resume, QStringLiteral("/m/%1/").arg(i, 3, 10, QLatin1Char('0')).leftJustified(kMaxItemChars, QChar(1)),
+                         10000 + i, 1000 + i);
+    ASSERT_TRUE(SaveStateFile(many, path));
+    EXPECT_LE(QFileInfo(path).size(), 8 << 20);
+    load = LoadStateFile(path);
+    EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
+    ASSERT_FALSE(load.State.Resume.isEmpty());
+    EXPECT_GT(load.State.Resume.size(), 100);
+    EXPECT_EQ(load.State.Resume.last(), many.Resume.last());
+
+    // A file of a version that kept a huge item loses that item alone.
+    const QByteArray older = R"({"version": 1, "recent": [")" + huge.toUtf8() + R"(", "/m/a"],
+        "resume": [{"item": ")" + huge.toUtf8() + R"(", "position": 9000}, {"item": "/m/a", "position": 8000}]})";
+    ASSERT_TRUE(WriteBytes(path, older));
+    load = LoadStateFile(path);
+    EXPECT_TRUE(load.Problem.isEmpty()) << load.Problem.toStdString();
+    EXPECT_EQ(load.State.Recent, QStringList({"/m/a"}));
+    EXPECT_EQ(ResumeItems(load.State), QStringList({"/m/a@8000"}));
+}
+
+// What saves of a killed copy left beside the state file goes at the next start; what
+// a save going on now writes, and other files, stay.
+TEST(StateFile, LeftoversOfKilledSavesAreRemovedAtStart)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state.json");
+    const QString config = dir.filePath("config.ini");
+    for (const char *name : {"state.json", "state.json.123456", "state.json.654321", "config.ini", "config.ini.234567",
+                             "config.ini.345678", "state.json.12345", "state.json.bak", "list.cvl.456789"})
+        ASSERT_TRUE(WriteBytes(dir.filePath(name), "x"));
+    // config.ini.234567 was left an hour ago; a save of a copy running now has just
+    // written config.ini.345678.
+    QFile old(dir.filePath("config.ini.234567"));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    old.close();
+    RemoveLeftoverTemporaries(state, config);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"config.ini", "config.ini.345678", "list.cvl.456789", "state.json", "state.json.12345",
+                           "state.json.bak"}));
+
+    // While another copy saves, its temporary is its own.
+    ASSERT_TRUE(WriteBytes(dir.filePath("state.json.777777"), "x"));
+    QLockFile saving(state + ".lock");
+    ASSERT_TRUE(saving.lock());
+    RemoveLeftoverTemporaries(state, config);
+    EXPECT_TRUE(QFile::exists(dir.filePath("state.json.777777")));
 }
 
 TEST(StateFile, SaveWaitsForAnotherCopysLockAndThenGivesUp)

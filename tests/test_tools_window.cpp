@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "dialogs/configdlg.h"
 #include "dialogs/infodlg.h"
@@ -620,6 +623,96 @@ TEST(FileCopy, ACancelDoesNotWaitForASourceThatDoesNotAnswer)
         return writer < 0 && entries() == QStringList{"stuck.mkv"};
     }, 10000)) << entries().join(' ').toStdString();
     EXPECT_FALSE(reported);
+}
+
+// A cancel that comes while the finished copy is synced (seconds for a large file on a
+// slow drive) still keeps the old target.
+TEST(FileCopy, ACancelDuringTheFinalSyncKeepsTheOldTarget)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("a.bin");
+    const QString target = dir.filePath("b.bin");
+    ASSERT_TRUE(WriteBytes(source, Pattern(1 << 20)));
+    ASSERT_TRUE(WriteBytes(target, "old"));
+    int atTheEnd = 0;
+    const TCopyResult result = CopyFileSafely(source, target, [&](qint64 done, qint64 total) {
+        // The whole is reported after its last chunk, after the read that finds the end,
+        // and once more when the copy is synced.
+        return done < total || ++atTheEnd < 3;
+    }, 256 * 1024);
+    EXPECT_EQ(atTheEnd, 3);
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.bin", "b.bin"}));
+}
+
+// A copy whose thread waits for a source that does not answer: a cancel (Cancel, or
+// closing the window) removes its temporary file at once, not when the thread gets to
+// it, which may be never before the program ends; and a program killed during a copy
+// has its temporary removed at the next start, from the record the copy keeps.
+TEST(FileCopy, NoTemporaryOutlivesACancelOrAKilledProgram)
+{
+    QTemporaryDir dir, records;
+    const QString source = dir.filePath("stuck.mkv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    // The pipe has a writer that writes nothing: the copy's first read waits.
+    const int writer = ::open(QFile::encodeName(source).constData(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const auto entries = [](const QTemporaryDir &in) {
+        return QDir(in.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    const auto temporaries = [&] { return entries(dir).filter(QRegularExpression("^copy\\.mkv\\.\\d{6}$")); };
+    // The one temporary, once a record names it.
+    const auto recorded = [&] {
+        const QStringList made = temporaries();
+        if (made.size() != 1)
+            return false;
+        for (const QString &name : entries(records))
+            if (name.endsWith(".path") && ReadAll(records.filePath(name)) == QFile::encodeName(dir.filePath(made[0])))
+                return true;
+        return false;
+    };
+
+    {
+        TFileCopyJob job;
+        job.RecordFolder = records.path();
+        job.Start(source, dir.filePath("copy.mkv"), 4096);
+        ASSERT_TRUE(WaitFor(recorded, 10000))
+            << entries(dir).join(' ').toStdString() << " / " << entries(records).join(' ').toStdString();
+        RemoveTemporariesOfKilledCopies(records.path()); // its program runs: the copy's own
+        EXPECT_EQ(temporaries().size(), 1);
+        EXPECT_EQ(entries(records).size(), 2);
+        job.Cancel();
+        EXPECT_EQ(entries(dir), QStringList{"stuck.mkv"});
+    }
+
+    // A program killed while its copy ran: here a child that ends without a word.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        TFileCopyJob job;
+        job.RecordFolder = records.path();
+        job.Start(source, dir.filePath("copy.mkv"), 4096);
+        QDeadlineTimer deadline(10000);
+        while (!recorded() && !deadline.hasExpired())
+            QThread::msleep(5);
+        _exit(deadline.hasExpired() ? 1 : 0);
+    }
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 20000)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(temporaries().size(), 1);
+    RemoveTemporariesOfKilledCopies(records.path()); // the next start
+    EXPECT_EQ(entries(dir), QStringList{"stuck.mkv"});
+
+    // The first copy's thread, let go, cleans its record up as it ends.
+    ::close(writer);
+    EXPECT_TRUE(WaitFor([&] { return entries(records).isEmpty(); }, 10000)) << entries(records).join(' ').toStdString();
 }
 
 } // namespace

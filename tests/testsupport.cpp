@@ -10,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dlfcn.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 QString FakeLibraryPath(const QString &variant)
 {
@@ -212,6 +217,36 @@ bool WaitFor(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
+namespace {
+// The calling thread's capabilities: capset changes this thread's alone.
+bool ThreadCapabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+constexpr unsigned kDacOverride = 1u << CAP_DAC_OVERRIDE;
+} // namespace
+
+TPermissionsBindRoot::TPermissionsBindRoot()
+{
+    __user_cap_data_struct caps[2]{};
+    if (geteuid() != 0 || !ThreadCapabilities(caps, false) || !(caps[0].effective & kDacOverride))
+        return;
+    caps[0].effective &= ~kDacOverride;
+    FSetAside = ThreadCapabilities(caps, true);
+    if (!FSetAside)
+        throw std::runtime_error("cannot set aside CAP_DAC_OVERRIDE");
+}
+
+TPermissionsBindRoot::~TPermissionsBindRoot()
+{
+    __user_cap_data_struct caps[2]{};
+    if (FSetAside && ThreadCapabilities(caps, false)) {
+        caps[0].effective |= kDacOverride;
+        ThreadCapabilities(caps, true);
+    }
+}
+
 TFolderRefusingNewFiles::TFolderRefusingNewFiles(const QString &suffix, const QByteArray &content)
 {
     const long nameMax = pathconf(QFile::encodeName(FDir.path()).constData(), _PC_NAME_MAX);
@@ -226,6 +261,27 @@ TFolderRefusingNewFiles::TFolderRefusingNewFiles(const QString &suffix, const QB
 TFolderRefusingNewFiles::~TFolderRefusingNewFiles()
 {
     QFile::setPermissions(FDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TFileSizeLimit::TFileSizeLimit(qint64 bytes)
+{
+    rlimit saved{};
+    FOk = getrlimit(RLIMIT_FSIZE, &saved) == 0;
+    FSavedCurrent = qint64(saved.rlim_cur);
+    FHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(bytes);
+    FOk = FOk && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+TFileSizeLimit::~TFileSizeLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = rlim_t(FSavedCurrent);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, FHandler);
 }
 
 QByteArray TFolderRefusingNewFiles::Content() const

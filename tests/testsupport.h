@@ -134,21 +134,52 @@ bool WriteBytes(const QString &path, const QByteArray &bytes);
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
 
-// A file that may be written, in a folder that refuses every new file beside it: its
-// name is as long as the file system allows, so no temporary name next to it fits, and
-// the folder is read-only as well (which root, who may write anywhere, ignores).
+// Root on this thread obeys the permission bits while the object lives (the thread's
+// CAP_DAC_OVERRIDE is set aside); for another user nothing changes.
+class TPermissionsBindRoot {
+public:
+    TPermissionsBindRoot();
+    ~TPermissionsBindRoot();
+    TPermissionsBindRoot(const TPermissionsBindRoot &) = delete;
+    TPermissionsBindRoot &operator=(const TPermissionsBindRoot &) = delete;
+
+private:
+    bool FSetAside = false;
+};
+
+// A file that may be written, in a folder that refuses every new file beside it: the
+// folder is read-only, and root's right to write anywhere is set aside on this thread
+// while the object lives. The file's name is as long as the file system allows.
 class TFolderRefusingNewFiles {
 public:
     TFolderRefusingNewFiles(const QString &suffix, const QByteArray &content);
-    ~TFolderRefusingNewFiles(); // gives the folder its rights back so it can be removed
+    ~TFolderRefusingNewFiles(); // gives the folder and the thread their rights back
     TFolderRefusingNewFiles(const TFolderRefusingNewFiles &) = delete;
     TFolderRefusingNewFiles &operator=(const TFolderRefusingNewFiles &) = delete;
 
     QString FilePath() const { return FPath; }
+    QString Folder() const { return FDir.path(); }
     QByteArray Content() const; // the file's bytes now
     QStringList Entries() const; // every name in the folder
 
 private:
     QTemporaryDir FDir;
     QString FPath;
+    TPermissionsBindRoot FBindRoot;
+};
+
+// Lowers the file-size limit for its lifetime, a stand-in for a full disk that binds
+// root too: writes past it fail with EFBIG instead of the signal ending the process.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(qint64 bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+    bool Ok() const { return FOk; }
+
+private:
+    qint64 FSavedCurrent = 0;
+    void (*FHandler)(int) = nullptr;
+    bool FOk = false;
 };

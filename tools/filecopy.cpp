@@ -1,16 +1,67 @@
 #include "tools/filecopy.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMetaObject>
+#include <QRandomGenerator>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/savefile.h"
 #include "tools/pathrules.h"
+
+namespace {
+
+// A running copy's record: a lock its program holds, and beside it the path of the
+// temporary file. A lock whose program is gone marks a temporary nobody finishes.
+const QString kRecordPrefix = QStringLiteral("copy-in-progress-");
+const QString kRecordLock = QStringLiteral(".lock");
+const QString kRecordPath = QStringLiteral(".path");
+// The largest record read: one path.
+constexpr qint64 kMaxRecordBytes = 64 * 1024;
+
+class TCopyRecord {
+public:
+    TCopyRecord(const QString &folder, const QString &temporary)
+    {
+        const QString base = QDir(folder).filePath(
+            kRecordPrefix + QString::number(QRandomGenerator::global()->generate64(), 16));
+        auto lock = std::make_unique<QLockFile>(base + kRecordLock);
+        lock->setStaleLockTime(0); // held as long as the copy runs, however long
+        if (!lock->tryLock(0))
+            return;
+        // Written directly: a record cut short names no temporary, and is removed with the lock.
+        QFile path(base + kRecordPath);
+        const QByteArray bytes = QFile::encodeName(temporary);
+        if (!path.open(QIODevice::WriteOnly | QIODevice::NewOnly) || path.write(bytes) != bytes.size() || !path.flush()) {
+            path.remove();
+            return;
+        }
+        FLock = std::move(lock);
+        FPathFile = base + kRecordPath;
+    }
+    ~TCopyRecord()
+    {
+        if (FLock)
+            QFile::remove(FPathFile);
+    }
+    TCopyRecord(const TCopyRecord &) = delete;
+    TCopyRecord &operator=(const TCopyRecord &) = delete;
+
+private:
+    std::unique_ptr<QLockFile> FLock; // unlocked (and removed) after the path file goes
+    QString FPathFile;
+};
+
+} // namespace
 
 QString SaveAsFilter(const QString &currentFile)
 {
@@ -19,7 +70,7 @@ QString SaveAsFilter(const QString &currentFile)
 }
 
 TCopyResult CopyFileSafely(const QString &source, const QString &target, const TCopyProgress &progress,
-                           qint64 chunkSize)
+                           qint64 chunkSize, const TCopyStarted &started)
 {
     TCopyResult result;
     if (source == target || platform::SameFile(source, target)) {
@@ -34,6 +85,11 @@ TCopyResult CopyFileSafely(const QString &source, const QString &target, const T
     platform::TSafeFileWriter out(target);
     if (!out.Open()) {
         result.Error = out.Error();
+        return result;
+    }
+    if (started && !started(out.Temporary())) {
+        out.Cancel();
+        result.Cancelled = true;
         return result;
     }
     const qint64 total = in.size();
@@ -60,8 +116,10 @@ TCopyResult CopyFileSafely(const QString &source, const QString &target, const T
         if (n == 0)
             break;
     }
-    if (!out.Commit()) {
-        result.Error = out.Error();
+    // The sync of a large copy takes a while: a cancel meanwhile still keeps the old target.
+    if (!out.Commit([&] { return !progress || progress(done, total); })) {
+        result.Cancelled = out.Cancelled();
+        result.Error = out.Cancelled() ? QString() : out.Error();
         return result;
     }
     result.Ok = true;
@@ -75,6 +133,7 @@ struct TFileCopyJob::TShared {
     std::atomic<bool> Stop{false};
     std::mutex Lock;
     QObject *Receiver = nullptr; // the job's while it wants reports; cleared under Lock
+    QString Temporary;           // the copy's temporary file while it may be removed; under Lock
 };
 
 TFileCopyJob::~TFileCopyJob()
@@ -91,12 +150,13 @@ void TFileCopyJob::Start(const QString &source, const QString &target, qint64 ch
     FShared->Receiver = FReceiver.get();
     // The thread reaches this job only through calls queued to the receiver, and only
     // while the job has not let it go; calls still queued when it goes go with it.
-    std::thread([this, source, target, chunkSize, shared = FShared] {
+    std::thread([this, source, target, chunkSize, shared = FShared, recordFolder = RecordFolder] {
         const auto post = [&shared](std::function<void()> call) {
             const std::lock_guard<std::mutex> guard(shared->Lock);
             if (shared->Receiver)
                 QMetaObject::invokeMethod(shared->Receiver, std::move(call), Qt::QueuedConnection);
         };
+        std::optional<TCopyRecord> record;
         const TCopyResult result = CopyFileSafely(
             source, target,
             [&](qint64 done, qint64 total) {
@@ -106,7 +166,18 @@ void TFileCopyJob::Start(const QString &source, const QString &target, qint64 ch
                     post([this] { ReportProgress(); });
                 return !shared->Stop.load();
             },
-            chunkSize);
+            chunkSize,
+            [&](const QString &temporary) {
+                if (!recordFolder.isEmpty())
+                    record.emplace(recordFolder, temporary);
+                const std::lock_guard<std::mutex> guard(shared->Lock);
+                shared->Temporary = temporary;
+                return !shared->Stop.load();
+            });
+        {
+            const std::lock_guard<std::mutex> guard(shared->Lock);
+            shared->Temporary.clear(); // renamed into place, or removed
+        }
         post([this, result] { Finish(result); });
     }).detach();
 }
@@ -131,12 +202,49 @@ void TFileCopyJob::Finish(const TCopyResult &result)
 void TFileCopyJob::Cancel()
 {
     FRunning = false;
+    QString temporary;
     if (FShared) {
         FShared->Stop.store(true);
         const std::lock_guard<std::mutex> guard(FShared->Lock);
         FShared->Receiver = nullptr;
+        temporary = std::exchange(FShared->Temporary, QString());
     }
+    // The thread may not get to it before the program ends. A rename it is making right
+    // now wins; otherwise its rename finds nothing and the old target stays.
+    if (!temporary.isEmpty())
+        QFile::remove(temporary);
     FShared.reset();
     // Reports still queued go with their receiver.
     FReceiver.reset();
+}
+
+void RemoveTemporariesOfKilledCopies(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    QStringList bases;
+    for (const QString &end : {kRecordPath, kRecordLock})
+        for (const QString &name : dir.entryList({kRecordPrefix + QLatin1Char('*') + end}, QDir::Files | QDir::Hidden))
+            bases << dir.filePath(name.chopped(end.size()));
+    bases.removeDuplicates();
+    for (const QString &base : std::as_const(bases)) {
+        QLockFile lock(base + kRecordLock);
+        lock.setStaleLockTime(0);
+        // Held: the copy runs, here or in another copy of the program.
+        if (!lock.tryLock(0))
+            continue;
+        QFile record(base + kRecordPath);
+        if (record.open(QIODevice::ReadOnly) && record.size() <= kMaxRecordBytes) {
+            const QFileInfo temporary(QFile::decodeName(record.readAll()));
+            // Only what looks like the writer's temporary: a damaged record names nothing else.
+            const QString name = temporary.fileName();
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            if (temporary.isAbsolute() && !temporary.isSymLink() && temporary.isFile() && dot > 0
+                && platform::IsTemporaryNameFor(name, name.left(dot)))
+                QFile::remove(temporary.filePath());
+        }
+        record.close();
+        QFile::remove(base + kRecordPath);
+    }
 }

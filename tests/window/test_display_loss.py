@@ -3,8 +3,9 @@ remote display drops): the player ends once, with a clean non-zero exit status a
 by a signal, keeps the position it had reached and its settings, and says why in one line.
 
 Each run has an X server of its own, so killing it leaves the test command's server alone.
-The runs take turns at the two ways a display goes and at the two video outputs, so both the
-main thread and libmpv's or our render thread are the first to find the connection gone."""
+The runs take turns at the two ways a display goes, at the two video outputs (so both the
+main thread and libmpv's or our render thread are the first to find the connection gone), and
+at Qt's warnings on and off."""
 import json
 import os
 import signal
@@ -113,8 +114,12 @@ class DisplayLoss(unittest.TestCase):
         # crash stays a signal here, as it is for a user.
         # Both outputs: libmpv's own X window, and its frames drawn in ours with OpenGL.
         renderer = "--renderer=opengl" if run // 2 % 2 else "--renderer=embed"
-        p = Player(renderer, self.clip, files={"state.json": (json.dumps(state), 0o644)},
-                   env={"ASAN_OPTIONS": "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0"})
+        env = {"ASAN_OPTIONS": "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0"}
+        # With Qt's warnings turned off, as some desktops and users do: Qt says nothing
+        # before it ends the program, and the loss must be found all the same.
+        if run // 4 % 2:
+            env["QT_LOGGING_RULES"] = "*.warning=false"
+        p = Player(renderer, self.clip, files={"state.json": (json.dumps(state), 0o644)}, env=env)
         # Its ending without a display is checked below: a status, not a signal.
         p.expect_exit(None)
         try:
