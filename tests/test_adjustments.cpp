@@ -281,7 +281,7 @@ TEST_F(Adjust, TheLoopGoesInLibmpvWheneverItGoesInTheWindow)
         {"the item ended and the next one opened", [this] {
              fake.SetProperty("eof-reached", "yes");
              fake.QueueFlag("eof-reached", 1);
-             Deliver();
+             fake.Deliver();
              fake.SetProperty("eof-reached", "no");
              EXPECT_EQ(fake.CallsStartingWith(QStringLiteral("mpv_command(loadfile,/media/b.mkv")).size(), 1);
          }},

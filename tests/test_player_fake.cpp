@@ -361,7 +361,7 @@ TEST_F(PlayerFake, EndOfFilePausesThenReportsTheEnd)
     Open();
     fake.QueueEvent(MPV_EVENT_START_FILE);
     fake.QueueEvent(MPV_EVENT_FILE_LOADED);
-    Deliver();
+    fake.Deliver();
     raised.clear();
     fake.ClearCalls();
     fake.SetProperty("eof-reached", "yes");
@@ -391,7 +391,7 @@ TEST_F(PlayerFake, AnEndFlagOfTheItemBeingReplacedChangesNothing)
     Open();
     fake.QueueEvent(MPV_EVENT_START_FILE);
     fake.QueueEvent(MPV_EVENT_FILE_LOADED);
-    Deliver();
+    fake.Deliver();
     raised.clear();
 
     struct Step {
@@ -411,7 +411,7 @@ TEST_F(PlayerFake, AnEndFlagOfTheItemBeingReplacedChangesNothing)
             fake.QueueEvent(static_cast<mpv_event_id>(step.eventBefore));
         fake.SetProperty("eof-reached", step.flagNow);
         fake.QueueFlag("eof-reached", 1);
-        Deliver();
+        fake.Deliver();
         EXPECT_TRUE(fake.CallsStartingWith("mpv_set_property(pause").isEmpty()) << step.when;
         EXPECT_FALSE(raised.contains("end 0")) << step.when;
     }
@@ -420,7 +420,7 @@ TEST_F(PlayerFake, AnEndFlagOfTheItemBeingReplacedChangesNothing)
     raised.clear();
     fake.SetProperty("eof-reached", "yes");
     fake.QueueFlag("eof-reached", 1);
-    Deliver();
+    fake.Deliver();
     EXPECT_EQ(raised, (QStringList{"pause", "end 0"}));
 }
 
